@@ -1,0 +1,43 @@
+#pragma once
+// A text scanner in the platform's manner: a position into the text, a set of characters skipped
+// before each scan, and scans that advance only when they succeed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/CharacterSet.hpp"
+
+namespace ns {
+
+class Scanner {
+public:
+    explicit Scanner(std::string text);
+
+    // Characters skipped before every scan (default: whitespace and newlines).
+    void setCharactersToBeSkipped(std::optional<CharacterSet> set);
+    std::size_t scanLocation() const { return pos_; }
+    void setScanLocation(std::size_t pos);
+    bool isAtEnd() const;  // true when only skippable characters remain
+    const std::string& string() const { return text_; }
+
+    // Each scan skips the skip set, then reads; on failure the position is left where it was.
+    std::optional<double> scanDouble();
+    std::optional<int> scanInt();
+    // Hexadecimal digits with an optional "0x"/"0X" prefix (taken only when a hex digit follows it).
+    // Overflow gives the type's maximum, as the platform does; all digits are consumed either way.
+    std::optional<unsigned> scanHexInt();
+    std::optional<unsigned long long> scanHexLongLong();
+    std::optional<std::string> scanString(std::string_view literal);
+    std::optional<std::string> scanCharactersFromSet(const CharacterSet& set);
+    std::optional<std::string> scanUpToCharactersFromSet(const CharacterSet& set);
+    std::optional<std::string> scanUpToString(std::string_view stop);
+
+private:
+    void skip();
+    std::string text_;
+    std::size_t pos_ = 0;
+    std::optional<CharacterSet> skip_;
+};
+
+}  // namespace ns
