@@ -11,7 +11,7 @@ void log(std::string_view line);
 
 // While alive, collects every logged line instead of printing it. Captures nest; the innermost wins.
 class LogCapture {
-public:
+  public:
     LogCapture();
     ~LogCapture();
     LogCapture(const LogCapture&) = delete;
@@ -21,8 +21,9 @@ public:
     bool contains(std::string_view fragment) const;
     void clear();
 
-private:
     struct Impl;
+
+  private:
     Impl* impl_;
 };
 

@@ -5,6 +5,8 @@
 // a block to the FIFO main queue, `after` schedules one for a later time on the loop's clock.
 // Applications drive the loop with runUntilIdle()/advance(); tests use a ManualClock so that time
 // only moves when the test says so.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,33 +14,35 @@
 namespace ns {
 
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     // Seconds since an arbitrary, fixed origin; never goes backwards.
     virtual double now() const = 0;
 };
 
+// Monotonic real time (std::chrono::steady_clock).
 class SystemClock final : public Clock {
-public:
+  public:
     double now() const override;
 };
 
+// Time that moves only when told to. Reading it from other threads is safe.
 class ManualClock final : public Clock {
-public:
+  public:
     explicit ManualClock(double start = 0) : now_(start) {}
-    double now() const override { return now_; }
-    void set(double t) { now_ = t; }
-    void advance(double seconds) { now_ += seconds; }
+    double now() const override { return now_.load(); }
+    void set(double t) { now_.store(t); }
+    void advance(double seconds) { now_.store(now_.load() + seconds); }
 
-private:
-    double now_;
+  private:
+    std::atomic<double> now_;
 };
 
 class Timer;
 using Block = std::function<void()>;
 
 class RunLoop {
-public:
+  public:
     // The process's main run loop. Starts on a SystemClock.
     static RunLoop& main();
 
@@ -51,13 +55,17 @@ public:
     void async(Block block);
     // Runs the block once `seconds` from now (0 or less: as soon as the loop turns, after queued work).
     void after(double seconds, Block block);
-    // One-shot or repeating timer; the returned handle can be invalidated.
+    // One-shot or repeating timer firing `interval` seconds from now (and every `interval` after that when
+    // repeating; a repeating interval of 0 or less is taken as 0.1 ms). The loop keeps the timer until it is
+    // invalidated; a one-shot timer invalidates itself after it fires. Safe to call from any thread.
     std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats, std::function<void(Timer&)> fire);
 
-    // Runs queued blocks and due timers until nothing is due now. Returns how many ran.
+    // Runs queued blocks and due timers until nothing is due now. Returns how many ran. Queued blocks go
+    // before due timers; the queue is drained again after each timer. Call it on the main thread only.
     std::size_t runUntilIdle();
-    // Moves time forward by `seconds` (ManualClock) or waits for it (SystemClock), running due work in time
-    // order (first scheduled first at equal times), with the queue drained at each step.
+    // Moves time forward by `seconds` (ManualClock) or waits for it (any other clock), running due work in
+    // time order (first scheduled first at equal times), with the queue drained at each step. While waiting,
+    // blocks queued from other threads run as they arrive.
     void advance(double seconds);
     // True when a block is queued or a timer is scheduled.
     bool hasPendingWork() const;
@@ -65,21 +73,26 @@ public:
     void resetForTesting();
 
     struct Impl;
-private:
+
+  private:
     RunLoop();
     std::shared_ptr<Impl> impl_;
 };
 
 class Timer {
-public:
+  public:
+    // Stops the timer; it never fires again. Safe to call from inside its own block and from any thread.
     void invalidate();
     bool isValid() const;
+    bool repeats() const;
     double interval() const;
+    // The clock time of the next firing.
     double fireDate() const;
 
     struct State;
     explicit Timer(std::shared_ptr<State> s) : state_(std::move(s)) {}
-private:
+
+  private:
     std::shared_ptr<State> state_;
 };
 
@@ -93,17 +106,21 @@ struct MainQueue {
 // Background work. In applications, blocks run on worker threads. In deterministic mode (tests),
 // blocks are queued and run on the calling thread by drain(), in order.
 class GlobalQueue {
-public:
+  public:
     static GlobalQueue& shared();
     void async(Block block);
     void setDeterministic(bool on);
     bool isDeterministic() const;
     // Deterministic mode: runs queued blocks (and those they add) until none is left; returns the count.
-    // Threaded mode: waits until every submitted block has finished.
+    // Threaded mode: waits until every submitted block has finished (never call it from a queued block);
+    // returns how many finished meanwhile.
     std::size_t drain();
+    // Drops queued blocks, waits for running ones, and goes back to threaded mode. For tests.
+    void resetForTesting();
 
     struct Impl;
-private:
+
+  private:
     GlobalQueue();
     std::shared_ptr<Impl> impl_;
 };

@@ -11,17 +11,24 @@
 namespace ns {
 
 class Scanner {
-public:
+  public:
     explicit Scanner(std::string text);
 
-    // Characters skipped before every scan (default: whitespace and newlines).
+    // Characters skipped before every scan (default: whitespace and newlines; nullopt: none).
     void setCharactersToBeSkipped(std::optional<CharacterSet> set);
+    // Whether scanString/scanUpToString match letter case exactly. As on the platform, the default is
+    // false: ASCII letters match either case.
+    void setCaseSensitive(bool on) { caseSensitive_ = on; }
+    bool caseSensitive() const { return caseSensitive_; }
+    // Positions are byte offsets into the UTF-8 text; setScanLocation clamps to its length.
     std::size_t scanLocation() const { return pos_; }
     void setScanLocation(std::size_t pos);
     bool isAtEnd() const;  // true when only skippable characters remain
     const std::string& string() const { return text_; }
 
     // Each scan skips the skip set, then reads; on failure the position is left where it was.
+    // Numbers follow the rules of Number.hpp (sign, digits, fraction, exponent); integers that overflow give
+    // the type's limit and consume all their digits. The string scans need at least one character.
     std::optional<double> scanDouble();
     std::optional<int> scanInt();
     // Hexadecimal digits with an optional "0x"/"0X" prefix (taken only when a hex digit follows it).
@@ -33,11 +40,12 @@ public:
     std::optional<std::string> scanUpToCharactersFromSet(const CharacterSet& set);
     std::optional<std::string> scanUpToString(std::string_view stop);
 
-private:
+  private:
     void skip();
     std::string text_;
     std::size_t pos_ = 0;
     std::optional<CharacterSet> skip_;
+    bool caseSensitive_ = false;
 };
 
 }  // namespace ns

@@ -1,0 +1,223 @@
+#include "platform/foundation/Number.hpp"
+
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <system_error>
+
+#include "platform/foundation/CharacterSet.hpp"
+
+namespace ns {
+
+namespace {
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+std::string_view skipBlanks(std::string_view text) {
+    static const CharacterSet blanks = CharacterSet::whitespaceAndNewline();
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        const Utf8Char ch = decodeUtf8(text, pos);
+        if (!blanks.contains(ch.value)) break;
+        pos += ch.length;
+    }
+    return text.substr(pos);
+}
+
+// Reads sign, digits, fraction and exponent into a plain ASCII form that std::from_chars accepts (it takes
+// no '+' and no exponent too large to write), then converts it. Locale-independent.
+template <typename Float>
+std::size_t parseFloating(std::string_view text, Float& out) {
+    out = 0;
+    std::size_t pos = 0;
+    std::string canonical;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    if (negative) canonical += '-';
+    // Decimal magnitude of the first significant digit, to tell overflow from underflow.
+    long long magnitude = 0;
+    bool significant = false;
+    std::size_t digits = 0;
+    for (; pos < text.size() && isDigit(text[pos]); ++pos, ++digits) {
+        canonical += text[pos];
+        if (significant || text[pos] != '0') {
+            significant = true;
+            ++magnitude;
+        }
+    }
+    if (pos < text.size() && text[pos] == '.') {
+        std::size_t frac = pos + 1;
+        std::string fraction;
+        for (; frac < text.size() && isDigit(text[frac]); ++frac) {
+            fraction += text[frac];
+            if (!significant) {
+                if (text[frac] == '0') {
+                    --magnitude;
+                } else {
+                    significant = true;
+                }
+            }
+        }
+        if (digits + fraction.size() > 0) {
+            digits += fraction.size();
+            if (!fraction.empty()) canonical += "." + fraction;
+            pos = frac;
+        }
+    }
+    if (digits == 0) return 0;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        std::size_t e = pos + 1;
+        bool negativeExponent = false;
+        if (e < text.size() && (text[e] == '+' || text[e] == '-')) {
+            negativeExponent = text[e] == '-';
+            ++e;
+        }
+        if (e < text.size() && isDigit(text[e])) {
+            long long exponent = 0;
+            for (; e < text.size() && isDigit(text[e]); ++e) {
+                if (exponent < 100000) exponent = exponent * 10 + (text[e] - '0');
+            }
+            if (negativeExponent) exponent = -exponent;
+            magnitude += exponent;
+            canonical += 'e';
+            canonical += std::to_string(exponent);
+            pos = e;
+        }
+    }
+    Float value = 0;
+    const auto result = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        value = (significant && magnitude > 0) ? std::numeric_limits<Float>::infinity() : Float(0);
+        if (negative) value = -value;
+    } else if (result.ec != std::errc()) {
+        value = 0;
+    }
+    out = value;
+    return pos;
+}
+
+}  // namespace
+
+std::size_t parseDoublePrefix(std::string_view text, double& out) {
+    return parseFloating(text, out);
+}
+std::size_t parseFloatPrefix(std::string_view text, float& out) {
+    return parseFloating(text, out);
+}
+
+std::size_t parseIntegerPrefix(std::string_view text, long long& out) {
+    out = 0;
+    std::size_t pos = 0;
+    bool negative = false;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
+        negative = text[pos] == '-';
+        ++pos;
+    }
+    if (pos >= text.size() || !isDigit(text[pos])) return 0;
+    // Accumulate as a negative number so that LLONG_MIN fits.
+    long long value = 0;
+    bool overflow = false;
+    for (; pos < text.size() && isDigit(text[pos]); ++pos) {
+        const int digit = text[pos] - '0';
+        if (value < (LLONG_MIN + digit) / 10) {
+            overflow = true;
+        } else {
+            value = value * 10 - digit;
+        }
+    }
+    if (overflow) {
+        out = negative ? LLONG_MIN : LLONG_MAX;
+    } else if (negative) {
+        out = value;
+    } else {
+        out = value == LLONG_MIN ? LLONG_MAX : -value;
+    }
+    return pos;
+}
+
+long long longLongValue(std::string_view text) {
+    long long value = 0;
+    parseIntegerPrefix(skipBlanks(text), value);
+    return value;
+}
+
+int intValue(std::string_view text) {
+    const long long value = longLongValue(text);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+double doubleValue(std::string_view text) {
+    double value = 0;
+    parseDoublePrefix(skipBlanks(text), value);
+    return value;
+}
+
+float floatValue(std::string_view text) {
+    float value = 0;
+    parseFloatPrefix(skipBlanks(text), value);
+    return value;
+}
+
+bool boolValue(std::string_view text) {
+    text = skipBlanks(text);
+    std::size_t pos = 0;
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    while (pos < text.size() && text[pos] == '0') ++pos;
+    if (pos >= text.size()) return false;
+    const char c = text[pos];
+    return c == 'Y' || c == 'y' || c == 'T' || c == 't' || (c >= '1' && c <= '9');
+}
+
+std::string formatF(double value) {
+    if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    char buffer[400];  // the largest double has 309 integer digits
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
+    return std::string(buffer, result.ptr);
+}
+
+std::string numberDescription(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    if (value == 0) return std::signbit(value) ? "-0" : "0";
+    // Shortest round-trip digits in scientific form: "-d.ddde±x".
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::size_t e = text.find('e');
+    const bool negative = text[0] == '-';
+    std::string digits;
+    for (char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0))) {
+        if (c != '.') digits += c;
+    }
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+
+    std::string out = negative ? "-" : "";
+    if (exponent < -4 || exponent >= 17) {
+        out += digits[0];
+        if (digits.size() > 1) out += "." + digits.substr(1);
+        out += exponent < 0 ? "e-" : "e+";
+        const int absExponent = exponent < 0 ? -exponent : exponent;
+        if (absExponent < 10) out += '0';
+        out += std::to_string(absExponent);
+    } else if (exponent < 0) {
+        out += "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    } else if (static_cast<std::size_t>(exponent) + 1 >= digits.size()) {
+        out += digits + std::string(static_cast<std::size_t>(exponent) + 1 - digits.size(), '0');
+    } else {
+        out += digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+               digits.substr(static_cast<std::size_t>(exponent) + 1);
+    }
+    return out;
+}
+
+}  // namespace ns

@@ -1,0 +1,270 @@
+#include "platform/foundation/Value.hpp"
+
+#include <climits>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Number.hpp"
+
+namespace ns {
+
+// ---------------------------------------------------------------------------------------------------------
+// Dict
+
+Dict::Dict(std::initializer_list<Entry> entries) {
+    for (const auto& [key, value] : entries) set(key, value);
+}
+
+std::vector<std::string> Dict::keys() const {
+    std::vector<std::string> keys;
+    keys.reserve(entries_.size());
+    for (const auto& entry : entries_) keys.push_back(entry.first);
+    return keys;
+}
+
+bool Dict::contains(std::string_view key) const {
+    return find(key) != nullptr;
+}
+
+const Value* Dict::find(std::string_view key) const {
+    const auto it = index_.find(std::string(key));
+    return it == index_.end() ? nullptr : &entries_[it->second].second;
+}
+
+Value* Dict::find(std::string_view key) {
+    return const_cast<Value*>(static_cast<const Dict*>(this)->find(key));
+}
+
+const Value& Dict::get(std::string_view key) const {
+    static const Value null;
+    const Value* value = find(key);
+    return value ? *value : null;
+}
+
+void Dict::set(std::string key, Value value) {
+    if (Value* existing = find(key)) {
+        *existing = std::move(value);
+        return;
+    }
+    index_.emplace(key, entries_.size());
+    entries_.emplace_back(std::move(key), std::move(value));
+}
+
+bool Dict::remove(std::string_view key) {
+    const auto it = index_.find(std::string(key));
+    if (it == index_.end()) return false;
+    const std::size_t position = it->second;
+    index_.erase(it);
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
+    for (auto& [k, i] : index_) {
+        if (i > position) --i;
+    }
+    return true;
+}
+
+void Dict::clear() {
+    entries_.clear();
+    index_.clear();
+}
+
+void Dict::merge(const Dict& other) {
+    if (&other == this) return;
+    for (const auto& [key, value] : other.entries_) set(key, value);
+}
+
+int Dict::getInt(std::string_view key) const {
+    return get(key).intValue();
+}
+float Dict::getFloat(std::string_view key) const {
+    return get(key).floatValue();
+}
+double Dict::getDouble(std::string_view key) const {
+    return get(key).doubleValue();
+}
+bool Dict::getBool(std::string_view key) const {
+    return get(key).boolValue();
+}
+std::string Dict::getString(std::string_view key) const {
+    return get(key).stringValue();
+}
+
+Array Dict::getArray(std::string_view key) const {
+    const Array* array = get(key).asArray();
+    return array ? *array : Array{};
+}
+
+Dict Dict::getDict(std::string_view key) const {
+    const Dict* dict = get(key).asDict();
+    return dict ? *dict : Dict{};
+}
+
+bool Dict::operator==(const Dict& other) const {
+    return entries_ == other.entries_;
+}
+
+nlohmann::ordered_json Dict::toJSON() const {
+    nlohmann::ordered_json json = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : entries_) json[key] = value.toJSON();
+    return json;
+}
+
+Dict Dict::fromJSON(const nlohmann::ordered_json& json) {
+    Dict dict;
+    if (!json.is_object()) return dict;
+    for (const auto& [key, value] : json.items()) dict.set(key, Value::fromJSON(value));
+    return dict;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Value
+
+namespace {
+
+template <typename Int>
+Int clampedTruncation(double d) {
+    if (std::isnan(d)) return 0;
+    constexpr double low = static_cast<double>(std::numeric_limits<Int>::min());
+    constexpr double high = static_cast<double>(std::numeric_limits<Int>::max());
+    if (d <= low) return std::numeric_limits<Int>::min();
+    if (d >= high) return std::numeric_limits<Int>::max();
+    return static_cast<Int>(d);
+}
+
+}  // namespace
+
+bool Value::boolValue() const {
+    switch (kind()) {
+        case Kind::Bool:
+            return std::get<bool>(data_);
+        case Kind::Integer:
+            return std::get<long long>(data_) != 0;
+        case Kind::Double:
+            return std::get<double>(data_) != 0;
+        case Kind::String:
+            return ns::boolValue(std::get<std::string>(data_));
+        default:
+            return false;
+    }
+}
+
+long long Value::longLongValue() const {
+    switch (kind()) {
+        case Kind::Bool:
+            return std::get<bool>(data_) ? 1 : 0;
+        case Kind::Integer:
+            return std::get<long long>(data_);
+        case Kind::Double:
+            return clampedTruncation<long long>(std::get<double>(data_));
+        case Kind::String:
+            return ns::longLongValue(std::get<std::string>(data_));
+        default:
+            return 0;
+    }
+}
+
+int Value::intValue() const {
+    if (kind() == Kind::Double) return clampedTruncation<int>(std::get<double>(data_));
+    const long long n = longLongValue();
+    return n > INT_MAX ? INT_MAX : n < INT_MIN ? INT_MIN : static_cast<int>(n);
+}
+
+double Value::doubleValue() const {
+    switch (kind()) {
+        case Kind::Bool:
+            return std::get<bool>(data_) ? 1 : 0;
+        case Kind::Integer:
+            return static_cast<double>(std::get<long long>(data_));
+        case Kind::Double:
+            return std::get<double>(data_);
+        case Kind::String:
+            return ns::doubleValue(std::get<std::string>(data_));
+        default:
+            return 0;
+    }
+}
+
+float Value::floatValue() const {
+    if (kind() == Kind::String) return ns::floatValue(std::get<std::string>(data_));
+    const double d = doubleValue();
+    // Out-of-range conversions are undefined in C++: give the infinities the platform gives.
+    if (d > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+    if (d < std::numeric_limits<float>::lowest()) return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(d);
+}
+
+std::string Value::stringValue() const {
+    switch (kind()) {
+        case Kind::Bool:
+            return std::get<bool>(data_) ? "1" : "0";
+        case Kind::Integer:
+            return std::to_string(std::get<long long>(data_));
+        case Kind::Double:
+            return numberDescription(std::get<double>(data_));
+        case Kind::String:
+            return std::get<std::string>(data_);
+        default:
+            return "";
+    }
+}
+
+bool Value::operator==(const Value& other) const {
+    if (isNumber() && other.isNumber()) {
+        if (kind() != Kind::Double && other.kind() != Kind::Double)
+            return longLongValue() == other.longLongValue();
+        return doubleValue() == other.doubleValue();
+    }
+    return data_ == other.data_;
+}
+
+nlohmann::ordered_json Value::toJSON() const {
+    switch (kind()) {
+        case Kind::Null:
+            return nullptr;
+        case Kind::Bool:
+            return std::get<bool>(data_);
+        case Kind::Integer:
+            return std::get<long long>(data_);
+        case Kind::Double: {
+            const double d = std::get<double>(data_);
+            return std::isfinite(d) ? nlohmann::ordered_json(d) : nlohmann::ordered_json(nullptr);
+        }
+        case Kind::String:
+            return std::get<std::string>(data_);
+        case Kind::Array: {
+            nlohmann::ordered_json json = nlohmann::ordered_json::array();
+            for (const Value& v : std::get<Array>(data_)) json.push_back(v.toJSON());
+            return json;
+        }
+        case Kind::Dict:
+            return std::get<Dict>(data_).toJSON();
+    }
+    return nullptr;
+}
+
+Value Value::fromJSON(const nlohmann::ordered_json& json) {
+    using Type = nlohmann::ordered_json::value_t;
+    switch (json.type()) {
+        case Type::boolean:
+            return json.get<bool>();
+        case Type::number_integer:
+            return json.get<long long>();
+        case Type::number_unsigned:
+            return json.get<unsigned long long>();
+        case Type::number_float:
+            return json.get<double>();
+        case Type::string:
+            return json.get<std::string>();
+        case Type::array: {
+            Array array;
+            array.reserve(json.size());
+            for (const auto& item : json) array.push_back(fromJSON(item));
+            return array;
+        }
+        case Type::object:
+            return Dict::fromJSON(json);
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace ns

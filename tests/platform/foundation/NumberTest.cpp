@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <limits>
+
+#include "platform/foundation/Number.hpp"
+
+namespace {
+
+TEST(NumberTest, reading_takes_the_leading_number_and_ignores_the_rest) {
+    struct Case {
+        const char* text;
+        int asInt;
+        double asDouble;
+    };
+    const Case cases[] = {
+        {"12.7", 12, 12.7},
+        {"  -3.5e1x", -3, -35},
+        {"", 0, 0},
+        {"abc", 0, 0},
+        {"-", 0, 0},
+        {".", 0, 0},
+        {".5", 0, 0.5},
+        {"5.", 5, 5},
+        {"+7px", 7, 7},
+        {"\n\t 42", 42, 42},
+        {"1e", 1, 1},  // an exponent without digits is not taken
+        {"2E+2", 2, 200},
+        {"1.5e-3", 1, 0.0015},
+        {"0x1A", 0, 0},
+        {"inf", 0, 0},
+        {"- 3", 0, 0},
+        {"99999999999", INT_MAX, 99999999999.0},
+        {"-99999999999", INT_MIN, -99999999999.0},
+        {"00012", 12, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ns::intValue(c.text), c.asInt);
+        EXPECT_DOUBLE_EQ(ns::doubleValue(c.text), c.asDouble);
+        EXPECT_FLOAT_EQ(ns::floatValue(c.text), static_cast<float>(c.asDouble));
+    }
+    EXPECT_EQ(ns::longLongValue("99999999999999999999999"), LLONG_MAX);
+    EXPECT_EQ(ns::longLongValue("-9223372036854775808"), LLONG_MIN);
+}
+
+TEST(NumberTest, out_of_range_values_saturate_instead_of_failing) {
+    EXPECT_EQ(ns::doubleValue("1e999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(ns::doubleValue("-1e999"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(ns::doubleValue("1e-999"), 0);
+    EXPECT_EQ(ns::doubleValue("0.000000001e-999999999999999999999"), 0);
+    EXPECT_EQ(ns::floatValue("1e39"), std::numeric_limits<float>::infinity());
+    EXPECT_EQ(ns::doubleValue("100000000000000000000000000000e-29"), 1);
+}
+
+TEST(NumberTest, bool_reading_follows_the_first_significant_character) {
+    for (const char* yes : {"YES", "yes", "true", "T", "1", " +01", "9x"})
+        EXPECT_TRUE(ns::boolValue(yes)) << yes;
+    for (const char* no : {"", "NO", "false", "0", "000", "-", "x1", "0.5"})
+        EXPECT_FALSE(ns::boolValue(no)) << no;
+}
+
+TEST(NumberTest, printing_matches_the_platform_in_the_c_locale_whatever_the_process_locale) {
+    // A locale with a decimal comma, when the machine has one, must change nothing.
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+
+    EXPECT_EQ(ns::formatF(0.1f), "0.100000");
+    EXPECT_EQ(ns::formatF(-2.5), "-2.500000");
+    EXPECT_EQ(ns::formatF(0.0000005), "0.000000");  // rounds half to even on the exact binary value
+    EXPECT_EQ(ns::formatF(1e20), "100000000000000000000.000000");
+    EXPECT_EQ(ns::formatF(NAN), "nan");
+    EXPECT_EQ(ns::formatF(-INFINITY), "-inf");
+    EXPECT_EQ(ns::doubleValue("1,5"), 1);
+
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {{3, "3"},
+                          {0.5, "0.5"},
+                          {0.1, "0.1"},
+                          {-12.25, "-12.25"},
+                          {1.0 / 3, "0.3333333333333333"},
+                          {1e20, "1e+20"},
+                          {1e-5, "1e-05"},
+                          {0.0001, "0.0001"},
+                          {123456789012, "123456789012"},
+                          {1.5e300, "1.5e+300"},
+                          {100, "100"},
+                          {0, "0"}};
+    for (const Case& c : cases) EXPECT_EQ(ns::numberDescription(c.value), c.text);
+
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
+
+}  // namespace

@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "platform/foundation/Value.hpp"
+
+namespace {
+
+TEST(DictTest, keeps_first_insertion_order_through_set_remove_and_merge) {
+    ns::Dict d{{"b", 1}, {"a", "x"}, {"c", true}};
+    d.set("a", 2.5);  // overwrite keeps the position
+    d.set("d", nullptr);
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"b", "a", "c", "d"}));
+    EXPECT_TRUE(d.contains("d"));
+    EXPECT_TRUE(d.get("d").isNull());
+
+    EXPECT_TRUE(d.remove("b"));
+    EXPECT_FALSE(d.remove("b"));
+    d.set("b", 3);  // back at the end
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"a", "c", "d", "b"}));
+    EXPECT_EQ(d.getInt("b"), 3);  // the index still finds moved entries
+
+    d.merge(ns::Dict{{"e", 5}, {"c", "over"}, {"a", 1}});
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"a", "c", "d", "b", "e"}));
+    EXPECT_EQ(d.getString("c"), "over");
+    EXPECT_EQ(d.getInt("a"), 1);
+    d.merge(d);
+    EXPECT_EQ(d.size(), 5u);
+}
+
+TEST(DictTest, typed_getters_convert_leniently_and_give_zero_values_for_missing_keys) {
+    const ns::Dict d{{"int", 7},
+                     {"double", 2.75},
+                     {"string", " 12.5px"},
+                     {"yes", "YES"},
+                     {"flag", true},
+                     {"big", 1e12},
+                     {"nan", NAN},
+                     {"list", ns::Array{1, "two"}},
+                     {"child", ns::Dict{{"k", "v"}}}};
+    EXPECT_EQ(d.getInt("double"), 2);
+    EXPECT_EQ(d.getInt("string"), 12);
+    EXPECT_EQ(d.getInt("big"), INT_MAX);
+    EXPECT_EQ(d.getInt("nan"), 0);
+    EXPECT_EQ(d.getInt("flag"), 1);
+    EXPECT_FLOAT_EQ(d.getFloat("string"), 12.5f);
+    EXPECT_DOUBLE_EQ(d.getDouble("int"), 7);
+    EXPECT_TRUE(d.getBool("yes"));
+    EXPECT_TRUE(d.getBool("double"));
+    EXPECT_EQ(d.getString("int"), "7");
+    EXPECT_EQ(d.getString("double"), "2.75");
+    EXPECT_EQ(d.getString("flag"), "1");
+    EXPECT_EQ(d.getArray("list").size(), 2u);
+    EXPECT_EQ(d.getDict("child").getString("k"), "v");
+
+    EXPECT_EQ(d.getInt("missing"), 0);
+    EXPECT_EQ(d.getFloat("missing"), 0);
+    EXPECT_FALSE(d.getBool("missing"));
+    EXPECT_EQ(d.getString("missing"), "");
+    EXPECT_TRUE(d.getArray("missing").empty());
+    EXPECT_TRUE(d.getDict("missing").empty());
+    EXPECT_TRUE(d.getArray("child").empty());  // a different kind reads as empty too
+    EXPECT_EQ(d.getString("list"), "");
+}
+
+TEST(DictTest, copies_are_independent_down_to_nested_values) {
+    ns::Dict original{{"style", ns::Dict{{"fill", "#fff"}}}, {"list", ns::Array{1}}};
+    ns::Dict copy = original;
+    copy.find("style")->asDict()->set("fill", "#000");
+    copy.find("list")->asArray()->push_back(2);
+    copy.set("new", 1);
+    EXPECT_EQ(original.getDict("style").getString("fill"), "#fff");
+    EXPECT_EQ(original.getArray("list").size(), 1u);
+    EXPECT_FALSE(original.contains("new"));
+    EXPECT_NE(copy, original);
+}
+
+TEST(ValueTest, numbers_compare_by_value_across_kinds) {
+    EXPECT_EQ(ns::Value(1), ns::Value(1.0));
+    EXPECT_EQ(ns::Value(true), ns::Value(1));
+    EXPECT_NE(ns::Value(1), ns::Value("1"));
+    EXPECT_NE(ns::Value(), ns::Value(0));
+    EXPECT_EQ(ns::Value(18446744073709551615ull).kind(), ns::Value::Kind::Double);
+}
+
+TEST(ValueTest, json_round_trip_keeps_kinds_and_key_order) {
+    const auto json = nlohmann::ordered_json::parse(
+        R"({"z":1,"a":[true,null,2.5,"s",{"y":{},"x":[]}],"m":-3,"u":18446744073709551615})");
+    const ns::Dict d = ns::Dict::fromJSON(json);
+    EXPECT_EQ(d.keys(), (std::vector<std::string>{"z", "a", "m", "u"}));
+    EXPECT_EQ(d.get("z").kind(), ns::Value::Kind::Integer);
+    EXPECT_EQ(d.get("a").asArray()->at(2).kind(), ns::Value::Kind::Double);
+    EXPECT_EQ(d.get("u").kind(), ns::Value::Kind::Double);
+    EXPECT_EQ(d.toJSON().dump(),
+              R"({"z":1,"a":[true,null,2.5,"s",{"y":{},"x":[]}],"m":-3,"u":1.8446744073709552e+19})");
+
+    EXPECT_TRUE(ns::Dict::fromJSON(nlohmann::ordered_json::array()).empty());
+    EXPECT_TRUE(ns::Value(INFINITY).toJSON().is_null());
+}
+
+}  // namespace
