@@ -1,0 +1,7 @@
+#pragma once
+
+namespace wyvo {
+
+enum class NavigationDirections { left, right, up, down, arrive };
+
+}  // namespace wyvo
