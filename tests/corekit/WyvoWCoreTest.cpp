@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "tests/support/LoopbackServer.hpp"
+#include "platform/foundation/HttpTransport.hpp"
+#include "corekit/WyvoWCore.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/RunLoop.hpp"
+
+namespace wyvo {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kSamples = std::string(WYVO_SOURCE_DIR) + "/samples/venue";
+const char* kSecret = "s3cr3t-value";
+
+struct Delegate : WyvoWCoreDelegate {
+    int loaded = 0;
+    void wayfindDataLoaded() override { ++loaded; }
+};
+
+struct Answer {
+    int calls = 0;
+    WyvoActiveVenuePtr venue;
+    WyvoErrorPtr error;
+};
+
+class DataService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ns::RunLoop::main().resetForTesting();
+        ns::RunLoop::main().setClock(std::make_shared<ns::ManualClock>());
+        ns::GlobalQueue::shared().setDeterministic(true);
+        cache_ = fs::temp_directory_path() / ("wyvo-corekit-test-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(cache_);
+        core_ = WyvoWCore::create();
+        core_->setCacheDirectory(cache_.string());
+        core_->setDelegate(delegate_);
+    }
+    void TearDown() override {
+        ns::GlobalQueue::shared().drain();
+        ns::RunLoop::main().resetForTesting();
+        ns::GlobalQueue::shared().setDeterministic(false);
+        fs::remove_all(cache_);
+    }
+
+    void init(const std::string& host, bool autoReload = false, const std::string& secret = kSecret) {
+        core_->initCustomerWithDictionary(ns::Dict{{"customerId", 42},
+                                                   {"autoReloadCache", autoReload},
+                                                   {"host", host},
+                                                   {"clientId", "client-7"},
+                                                   {"clientSecret", secret},
+                                                   {"locale", "en-US"}});
+    }
+
+    // Runs the work and the main queue; the completion must not have run inside the call.
+    Answer finish(const std::function<void(WyvoWCore::Completion)>& ask) {
+        Answer a;
+        ask([&a](WyvoActiveVenuePtr v, WyvoErrorPtr e) {
+            ++a.calls;
+            a.venue = std::move(v);
+            a.error = std::move(e);
+        });
+        EXPECT_EQ(a.calls, 0) << "completion ran inside the call";
+        ns::GlobalQueue::shared().drain();
+        EXPECT_EQ(a.calls, 0) << "completion ran off the main queue";
+        ns::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(a.calls, 1);
+        return a;
+    }
+    Answer venue(std::int64_t id) {
+        return finish([&](WyvoWCore::Completion c) { core_->populateVenueByVenueId(id, std::move(c)); });
+    }
+    Answer building(WyvoActiveVenuePtr v, std::int64_t id) {
+        return finish([&](WyvoWCore::Completion c) { core_->populateBuildingInVenue(v, id, std::move(c)); });
+    }
+
+    fs::path cache_;
+    std::shared_ptr<WyvoWCore> core_;
+    std::shared_ptr<Delegate> delegate_ = std::make_shared<Delegate>();
+};
+
+TEST_F(DataService, loads_the_sample_from_a_folder_and_a_file_url) {
+    for (const std::string& host : {kSamples, "file://" + kSamples, "file://localhost" + kSamples}) {
+        init(host);
+        auto v = venue(1);
+        ASSERT_TRUE(v.venue) << host << ": " << (v.error ? v.error->text() : "");
+        EXPECT_FALSE(v.error);
+        EXPECT_EQ(core_->activeVenue(), v.venue);
+        auto b = building(v.venue, v.venue->buildings.getDefault()->id);
+        EXPECT_EQ(b.venue, v.venue);
+        EXPECT_FALSE(b.error);
+    }
+    EXPECT_EQ(delegate_->loaded, 3);
+    core_->destroyActiveVenue();
+    EXPECT_EQ(core_->activeVenue(), nullptr);
+}
+
+TEST_F(DataService, unknown_ids_and_missing_settings_give_errors) {
+    auto none = venue(1);
+    ASSERT_TRUE(none.error);
+    EXPECT_EQ(none.error->type(), kWyvoErrorConfiguration);
+
+    init(kSamples);
+    auto v = venue(99);
+    ASSERT_TRUE(v.error);
+    EXPECT_EQ(v.error->type(), kWyvoErrorNotFound);
+    EXPECT_EQ(v.error->message(), "Venue not found: 99");
+    EXPECT_EQ(v.venue, nullptr);
+
+    auto good = venue(1);
+    auto b = building(good.venue, 77);
+    ASSERT_TRUE(b.error);
+    EXPECT_EQ(b.error->message(), "Building not found: 77");
+    EXPECT_EQ(b.venue, nullptr);
+    EXPECT_EQ(building(nullptr, 10).error->type(), kWyvoErrorNotFound);
+    EXPECT_EQ(delegate_->loaded, 0);
+
+    for (const std::string& host : {std::string(""), std::string("ftp://x/y"), std::string("file://relative/path")}) {
+        init(host);
+        auto bad = venue(1);
+        ASSERT_TRUE(bad.error) << host;
+        EXPECT_EQ(bad.error->type(), kWyvoErrorConfiguration) << host;
+    }
+}
+
+// Serves samples/venue over HTTP, counting requests and checking the credentials.
+class BundleServer {
+public:
+    BundleServer() {
+        s.server.Get(R"(/venues/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            ++requests;
+            if (req.get_header_value("Authorization") != ns::HttpTransport::basicAuthorization("client-7", kSecret) ||
+                req.get_header_value("X-Customer-Id") != "42") {
+                res.status = 401;
+                return;
+            }
+            const std::string rel = req.matches[1];
+            std::ifstream in(kSamples + "/" + rel, std::ios::binary);
+            if (rel.find("..") != std::string::npos || !in) {
+                res.status = 404;
+                return;
+            }
+            std::ostringstream body;
+            body << in.rdbuf();
+            res.set_content(body.str(), "application/octet-stream");
+        });
+        s.start();
+    }
+    std::string host() const { return s.url("/venues"); }
+    test::LoopbackServer s;
+    std::atomic<int> requests{0};
+};
+
+TEST_F(DataService, fetches_over_http_and_keeps_a_cache) {
+    ns::LogCapture log;
+    BundleServer server;
+    init(server.host(), /*autoReload=*/false);
+    auto first = venue(1);
+    ASSERT_TRUE(first.venue) << (first.error ? first.error->text() : "");
+    const int fetched = server.requests;
+    EXPECT_GT(fetched, 5);  // venue.json, maps, icons, logos, labels
+    // Resources point into the cache.
+    auto logoUris = first.venue->destinations.getAll();
+    for (const auto& d : logoUris)
+        for (const auto& u : d->uris.getAll()) EXPECT_EQ(u->path.rfind(cache_.string(), 0), 0u) << u->path;
+
+    auto second = venue(1);
+    ASSERT_TRUE(second.venue);
+    EXPECT_EQ(server.requests, fetched);  // read from the cache alone
+    EXPECT_EQ(second.venue->destinations.getCount(), first.venue->destinations.getCount());
+
+    core_->clearAllCache();
+    auto third = venue(1);
+    ASSERT_TRUE(third.venue);
+    EXPECT_EQ(server.requests, 2 * fetched);
+
+    // With auto-reload the document is asked for again; unchanged, the files are not fetched again.
+    init(server.host(), /*autoReload=*/true);
+    auto fourth = venue(1);
+    ASSERT_TRUE(fourth.venue);
+    EXPECT_EQ(server.requests, 2 * fetched + 1);
+
+    auto unknown = venue(5);
+    ASSERT_TRUE(unknown.error);
+    EXPECT_EQ(unknown.error->type(), kWyvoErrorNotFound);
+
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find(kSecret), std::string::npos) << line;
+}
+
+TEST_F(DataService, http_refusals_and_outages) {
+    ns::LogCapture log;
+    std::string host;
+    {
+        BundleServer server;
+        host = server.host();
+        init(host, true, "wrong");
+        auto refused = venue(1);
+        ASSERT_TRUE(refused.error);
+        EXPECT_EQ(refused.error->type(), kWyvoErrorConfiguration);
+        init(host, true);
+        ASSERT_TRUE(venue(1).venue);
+    }
+    // The server is gone: with a cached copy the venue still loads, and says so.
+    auto offline = venue(1);
+    ASSERT_TRUE(offline.venue);
+    EXPECT_TRUE(log.contains("using the cached copy"));
+    core_->clearAllCache();
+    auto lost = venue(1);
+    ASSERT_TRUE(lost.error);
+    EXPECT_EQ(lost.error->type(), kWyvoErrorNetwork);
+    for (const auto& line : log.lines()) EXPECT_EQ(line.find("wrong"), std::string::npos) << line;
+}
+
+TEST_F(DataService, clear_all_cache_leaves_foreign_files_alone) {
+    fs::create_directories(cache_ / "keep-me");
+    std::ofstream(cache_ / "notes.txt") << "x";
+    fs::create_directories(cache_ / "0123456789abcdef" / "1");
+    core_->clearAllCache();
+    EXPECT_TRUE(fs::exists(cache_ / "keep-me"));
+    EXPECT_TRUE(fs::exists(cache_ / "notes.txt"));
+    EXPECT_FALSE(fs::exists(cache_ / "0123456789abcdef"));
+}
+
+}  // namespace
+}  // namespace wyvo
