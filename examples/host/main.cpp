@@ -1,12 +1,102 @@
 // The example host: what an application embedding the SDK does, run on the sample data.
+//
+//   wyvo-host [venue-folder]
+//
+// Loads the sample venue through the venue data service, lists its building, floors and destinations,
+// and routes between the two destinations that lie farthest apart.
 #include <cstdio>
+#include <string>
 
-int main() {
-    std::printf("WyvoARKit %s\n", WYVO_VERSION);
-    std::printf("Built so far:\n");
-    std::printf("  - platform base: dynamic values, text and number rules, scanner, notifications,\n"
-                "    run loop with timers on an injectable clock, background queue, log capture\n");
-    std::printf("  - geometry: points, rects, affine transforms, paths with exact bounds and fill rules\n");
-    std::printf("  - shape and icon styles, hexadecimal colours, render-kit utilities\n");
+#include "corekit/WyvoWCore.hpp"
+#include "platform/foundation/RunLoop.hpp"
+
+namespace {
+
+constexpr std::int64_t kSampleVenueId = 1;
+
+// Runs the main queue until `done` turns true or the time runs out.
+bool runMainLoopUntil(const bool& done, double seconds) {
+    auto& loop = ns::RunLoop::main();
+    const double end = loop.now() + seconds;
+    while (!done && loop.now() < end) loop.advance(0.01);
+    return done;
+}
+
+const char* floorName(const wyvo::WyvoActiveVenue& venue, std::int64_t mapId) {
+    for (const auto& building : venue.buildings.getAll())
+        for (const auto& floor : building->floors.getAll())
+            if (floor->map && floor->map->id == mapId) return floor->name.c_str();
+    return "?";
+}
+
+int showVenue(const std::string& host) {
+    auto core = wyvo::WyvoWCore::create();
+    core->initCustomerWithDictionary(ns::Dict{{"customerId", 1}, {"host", host}, {"autoReloadCache", false}});
+
+    bool done = false;
+    wyvo::WyvoActiveVenuePtr venue;
+    wyvo::WyvoErrorPtr failure;
+    core->populateVenueByVenueId(kSampleVenueId, [&](wyvo::WyvoActiveVenuePtr v, wyvo::WyvoErrorPtr e) {
+        if (e || !v) {
+            failure = e;
+            done = true;
+            return;
+        }
+        auto building = v->buildings.getDefault();
+        core->populateBuildingInVenue(v, building ? building->id : 0,
+                                      [&](wyvo::WyvoActiveVenuePtr loaded, wyvo::WyvoErrorPtr error) {
+                                          venue = loaded;
+                                          failure = error;
+                                          done = true;
+                                      });
+    });
+    if (!runMainLoopUntil(done, 30)) {
+        std::fprintf(stderr, "venue: timed out loading %s\n", host.c_str());
+        return 1;
+    }
+    if (failure || !venue) {
+        std::fprintf(stderr, "venue: %s\n", failure ? failure->text().c_str() : "not loaded");
+        return 1;
+    }
+
+    std::printf("Venue %lld \"%s\"\n", static_cast<long long>(venue->id), venue->name.c_str());
+    for (const auto& building : venue->buildings.getAll()) {
+        std::printf("  building %lld \"%s\"\n", static_cast<long long>(building->id), building->name.c_str());
+        for (const auto& floor : building->floors.getAll()) {
+            std::printf("    floor %lld \"%s\" (level %lld): %zu waypoints\n", static_cast<long long>(floor->id),
+                        floor->name.c_str(), static_cast<long long>(floor->level),
+                        floor->map ? floor->map->waypoints.getAll().size() : std::size_t{0});
+        }
+    }
+    const auto& destinations = venue->destinations.getAll();
+    std::printf("  %zu destinations, %zu amenities, %zu path types\n", destinations.size(),
+                venue->amenities.getAll().size(), venue->pathTypes.getAll().size());
+
+    // A route from the first destination to the last, as a visitor would ask for it.
+    wyvo::WyvoDestinationPtr from, to;
+    for (const auto& d : destinations) {
+        if (d->waypoints.empty()) continue;
+        if (!from) from = d;
+        to = d;
+    }
+    if (!from || from == to) return 0;
+    for (std::int64_t accessibility : {100, 0}) {
+        const wyvo::WyvoRoute route = venue->wayfind(from->waypoints.front(), to->waypoints.front(), accessibility);
+        std::printf("Route \"%s\" -> \"%s\"%s: %zu legs\n", from->name.value_or("?").c_str(),
+                    to->name.value_or("?").c_str(), accessibility == 0 ? " (step-free)" : "", route.size());
+        for (const auto& leg : route) {
+            std::printf("  %-10s %3zu points, %7.1f m so far%s%s\n", floorName(*venue, leg->mapId),
+                        leg->points.size(), leg->mmDistance / 1000.0, leg->mover ? ", then " : "",
+                        leg->mover ? leg->mover->name.c_str() : "");
+        }
+    }
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::printf("WyvoARKit %s\n\n", WYVO_VERSION);
+    const std::string host = argc > 1 ? argv[1] : std::string(WYVO_SOURCE_DIR) + "/samples/venue";
+    return showVenue(host);
 }
