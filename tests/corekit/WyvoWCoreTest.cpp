@@ -133,7 +133,7 @@ TEST_F(DataService, unknown_ids_and_missing_settings_give_errors) {
 class BundleServer {
 public:
     BundleServer() {
-        s.server.Get(R"(/venues/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+        s.server().Get(R"(/venues/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             ++requests;
             if (req.get_header_value("Authorization") != ns::HttpTransport::basicAuthorization("client-7", kSecret) ||
                 req.get_header_value("X-Customer-Id") != "42") {
@@ -153,7 +153,7 @@ public:
         s.start();
     }
     std::string host() const { return s.url("/venues"); }
-    test::LoopbackServer s;
+    testing::LoopbackHttpServer s;
     std::atomic<int> requests{0};
 };
 

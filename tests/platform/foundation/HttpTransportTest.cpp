@@ -7,12 +7,12 @@ namespace ns {
 namespace {
 
 TEST(HttpTransport, gets_and_posts_with_header_fields_status_and_body) {
-    wyvo::test::LoopbackServer s;
-    s.server.Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
+    wyvo::testing::LoopbackHttpServer s;
+    s.server().Get("/hello", [](const httplib::Request& req, httplib::Response& res) {
         res.set_header("X-Echo", req.get_header_value("X-Token"));
         res.set_content("hi " + req.get_header_value("Authorization"), "text/plain");
     });
-    s.server.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
+    s.server().Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
         res.status = 201;
         res.set_content(req.body, "application/json");
     });
@@ -36,8 +36,8 @@ TEST(HttpTransport, gets_and_posts_with_header_fields_status_and_body) {
 }
 
 TEST(HttpTransport, reports_failures_as_error_text) {
-    wyvo::test::LoopbackServer s;
-    s.server.Get("/big", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(5000, 'x'), "text/plain"); });
+    wyvo::testing::LoopbackHttpServer s;
+    s.server().Get("/big", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(5000, 'x'), "text/plain"); });
     s.start();
     HttpRequest big;
     big.url = s.url("/big");
@@ -47,7 +47,7 @@ TEST(HttpTransport, reports_failures_as_error_text) {
     EXPECT_TRUE(r.body.empty());
 
     const std::string closed = s.url("/x");
-    s.server.stop();
+    s.server().stop();
     EXPECT_FALSE(HttpTransport::get(closed).error.empty());
 
     for (const char* url : {"ftp://example.org/x", "file:///etc/passwd", "http://h/\r\nX: y"})

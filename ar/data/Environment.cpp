@@ -1,0 +1,93 @@
+#include "ar/data/Environment.hpp"
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "ar/data/PropertyList.hpp"
+#include "platform/foundation/Log.hpp"
+
+namespace wyvo {
+
+namespace {
+
+struct State {
+    std::recursive_mutex mutex;  // held while a value is computed, so readers arriving together wait for it
+    std::optional<std::string> path;
+    std::optional<ns::Dict> info;
+    std::optional<std::string> baseURL;
+    std::optional<std::string> oneSignalAppId;
+};
+
+State& state() {
+    static State* s = new State();  // never destroyed: reads may come while the process exits
+    return *s;
+}
+
+std::string defaultInfoPlistPath() {
+    std::error_code error;
+    const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+    return ((error ? std::filesystem::current_path(error) : program.parent_path()) / "Info.plist").string();
+}
+
+std::string textSetting(const ns::Dict& info, const char* key, const char* fatalMessage) {
+    const ns::Value* value = info.find(key);
+    if (!value || !value->isString()) ns::fatalError(fatalMessage);
+    return *value->asString();
+}
+
+}  // namespace
+
+void Environment::setInfoPlistPath(std::string path) {
+    std::lock_guard lock(state().mutex);
+    state().path = std::move(path);
+}
+
+std::string Environment::infoPlistPath() {
+    std::lock_guard lock(state().mutex);
+    if (!state().path) state().path = defaultInfoPlistPath();
+    return *state().path;
+}
+
+void Environment::resetForTesting() {
+    std::lock_guard lock(state().mutex);
+    state().path.reset();
+    state().info.reset();
+    state().baseURL.reset();
+    state().oneSignalAppId.reset();
+}
+
+const ns::Dict& Environment::infoDictionary() {
+    std::lock_guard lock(state().mutex);
+    if (!state().info) {
+        const std::string path = infoPlistPath();
+        auto parsed = PropertyList::readFile(path);
+        if (!parsed.error && !parsed.value.isDict()) parsed.error = "its top level is not a dictionary";
+        if (parsed.error) {
+            ns::log("Info.plist " + path + " cannot be read: " + *parsed.error);
+            ns::fatalError("Plist file not found");
+        }
+        state().info = std::move(*parsed.value.asDict());
+    }
+    return *state().info;
+}
+
+std::string Environment::baseURL() {
+    std::lock_guard lock(state().mutex);
+    if (!state().baseURL) {
+        state().baseURL = textSetting(infoDictionary(), PlistKeys::baseURL,
+                                      "Root URL not set in plist for this environment");
+    }
+    return *state().baseURL;
+}
+
+std::string Environment::oneSignalAppId() {
+    std::lock_guard lock(state().mutex);
+    if (!state().oneSignalAppId) {
+        state().oneSignalAppId = textSetting(infoDictionary(), PlistKeys::oneSignalAppId,
+                                             "OneSignalAppId not set in plist for this environment");
+    }
+    return *state().oneSignalAppId;
+}
+
+}  // namespace wyvo

@@ -1,0 +1,88 @@
+#include "services/realtime-db/RestDatabaseBackend.hpp"
+
+#include "platform/foundation/HttpTransport.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "services/realtime-db/DatabaseError.hpp"
+#include "services/realtime-db/DatabaseJSON.hpp"
+
+namespace wyvo {
+
+namespace {
+
+std::string percentEncoded(std::string_view text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '_' || c == '.' || c == '~';
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+RestDatabaseBackend::RestDatabaseBackend(std::string baseURL, std::optional<std::string> apiKey,
+                                         double timeoutSeconds)
+    : baseURL_(std::move(baseURL)), apiKey_(std::move(apiKey)), timeoutSeconds_(timeoutSeconds) {
+    while (!baseURL_.empty() && baseURL_.back() == '/') baseURL_.pop_back();
+}
+
+std::string RestDatabaseBackend::urlFor(const std::vector<std::string>& path) const {
+    std::string url = baseURL_ + "/";
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        if (i > 0) url += '/';
+        url += percentEncoded(path[i]);
+    }
+    url += ".json";
+    if (apiKey_) url += "?key=" + percentEncoded(*apiKey_);
+    return url;
+}
+
+DatabaseReadResult RestDatabaseBackend::decodeReply(long status, const std::string& body,
+                                                    const std::string& transferError) {
+    if (!transferError.empty() || status == 0) {
+        return {ns::Value(),
+                DatabaseError::make(DatabaseErrorCode::unreachable,
+                                    "The database could not be reached: " +
+                                        (transferError.empty() ? std::string("no reply") : transferError))};
+    }
+    if (status < 200 || status > 299) {
+        std::string text = "The database answered with HTTP status " + std::to_string(status);
+        auto parsed = DatabaseJSON::parse(body);
+        if (const ns::Dict* dict = parsed.value.asDict()) {
+            if (const ns::Value* reason = dict->find("error"); reason && reason->isString()) {
+                text += ": " + *reason->asString();
+            }
+        }
+        return {ns::Value(), DatabaseError::make(DatabaseErrorCode::httpStatus, std::move(text))};
+    }
+    auto parsed = DatabaseJSON::parse(body);
+    if (parsed.error) {
+        return {ns::Value(),
+                DatabaseError::make(DatabaseErrorCode::malformedData,
+                                    "The database sent data that is not valid: " + *parsed.error)};
+    }
+    return {std::move(parsed.value), std::nullopt};
+}
+
+void RestDatabaseBackend::read(const std::vector<std::string>& path,
+                               std::function<void(DatabaseReadResult)> done) {
+    ns::HttpRequest request;
+    request.url = urlFor(path);
+    request.headers = {{"Accept", "application/json"}};
+    request.timeoutSeconds = timeoutSeconds_;
+    request.connectTimeoutSeconds = timeoutSeconds_;
+    ns::GlobalQueue::shared().async([request = std::move(request), done = std::move(done)] {
+        const ns::HttpResponse response = ns::HttpTransport::perform(request);
+        done(decodeReply(response.status, response.body, response.error));
+    });
+}
+
+}  // namespace wyvo

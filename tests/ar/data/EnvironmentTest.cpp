@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "ar/data/Environment.hpp"
+#include "ar/data/PropertyList.hpp"
+#include "platform/foundation/Log.hpp"
+
+namespace wyvo {
+namespace {
+
+std::string plist(const std::string& body) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist>
+<plist version="1.0">
+)" + body + "\n</plist>\n";
+}
+
+TEST(PropertyListTest, reads_every_kind_of_value) {
+    auto parsed = PropertyList::read(plist(R"(<dict>
+  <key>BASE_URL</key><string> https://api.example.com/v1 &amp; more </string>
+  <key>Count</key><integer>-42</integer>
+  <key>Ratio</key><real>0.25</real>
+  <key>On</key><true/>
+  <key>Off</key><false/>
+  <key>When</key><date>2024-01-02T03:04:05Z</date>
+  <key>Blob</key><data>aGVs
+bG8=</data>
+  <key>List</key><array><string>a</string><integer>+1</integer><dict/></array>
+  <key>Count</key><integer>7</integer>
+  <key>Empty</key><string/>
+</dict>)"));
+    ASSERT_FALSE(parsed.error) << *parsed.error;
+    EXPECT_EQ(
+        parsed.value.toJSON().dump(),
+        R"({"BASE_URL":" https://api.example.com/v1 & more ","Count":7,"Ratio":0.25,"On":true,"Off":false,)"
+        R"("When":"2024-01-02T03:04:05Z","Blob":"hello","List":["a",1,{}],"Empty":""})");
+}
+
+TEST(PropertyListTest, refuses_documents_that_are_not_property_lists) {
+    std::string deep;
+    for (int i = 0; i < 65; ++i) deep += "<array>";
+    for (int i = 0; i < 65; ++i) deep += "</array>";
+    for (const std::string& bad : std::vector<std::string>{
+             "", "bplist00\x01\x02", "<plist><dict><key>a</key></dict></plist>",
+             "<plist><dict><string>x</string></dict></plist>",
+             "<plist><dict><key>a</key><integer>1.5</integer></dict></plist>",
+             "<plist><dict><key>a</key><integer>99999999999999999999</integer></dict></plist>",
+             "<plist><dict><key>a</key><real>fast</real></dict></plist>",
+             "<plist><dict><key>a</key><blob/></dict></plist>",
+             "<plist><dict>stray<key>a</key><true/></dict></plist>", "<plist><string>a<b/></string></plist>",
+             "<plist><dict><key>a</key><data>!!</data></dict></plist>", "<plist><dict></plist>", "<plist/>",
+             "<plist><true/><false/></plist>", "<plist>" + deep + "</plist>",
+             "<!DOCTYPE p [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><plist><string>&e;</string></plist>"}) {
+        auto parsed = PropertyList::read(bad);
+        EXPECT_TRUE(parsed.error) << bad;
+        EXPECT_TRUE(parsed.value.isNull()) << bad;
+    }
+    EXPECT_TRUE(PropertyList::readFile("/nonexistent/Info.plist").error);
+}
+
+class EnvironmentTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Environment::resetForTesting();
+        dir = std::filesystem::temp_directory_path() / ("wyvo-env-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        Environment::resetForTesting();
+        std::filesystem::remove_all(dir);
+    }
+    std::string write(const std::string& body) {
+        const auto file = dir / "Info.plist";
+        std::ofstream(file) << plist(body);
+        return file.string();
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(EnvironmentTest, reads_both_settings_once_and_keeps_them) {
+    const std::string path = write(R"(<dict><key>BASE_URL</key><string> https://api.example.com </string>
+        <key>ONE_SIGNAL_APP_ID</key><string></string></dict>)");
+    Environment::setInfoPlistPath(path);
+    std::vector<std::thread> readers;
+    std::vector<std::string> seen(8);
+    for (std::size_t i = 0; i < seen.size(); ++i)
+        readers.emplace_back([&, i] { seen[i] = Environment::baseURL(); });
+    for (auto& t : readers) t.join();
+    for (const auto& s : seen) EXPECT_EQ(s, " https://api.example.com ");
+    EXPECT_EQ(Environment::oneSignalAppId(), "");
+
+    write("<dict><key>BASE_URL</key><string>changed</string></dict>");
+    EXPECT_EQ(Environment::baseURL(), " https://api.example.com ");
+    EXPECT_EQ(Environment::oneSignalAppId(), "");
+}
+
+TEST_F(EnvironmentTest, a_missing_key_matters_only_when_it_is_read) {
+    Environment::setInfoPlistPath(write("<dict><key>BASE_URL</key><string>https://x</string></dict>"));
+    EXPECT_EQ(Environment::baseURL(), "https://x");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(Environment::oneSignalAppId(), "^OneSignalAppId not set in plist for this environment\n$");
+}
+
+TEST_F(EnvironmentTest, a_base_url_that_is_not_text_stops_at_its_first_read) {
+    Environment::setInfoPlistPath(
+        write("<dict><key>BASE_URL</key><integer>8080</integer><key>ONE_SIGNAL_APP_ID</key><string>os-1</"
+              "string></dict>"));
+    EXPECT_EQ(Environment::oneSignalAppId(), "os-1");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(Environment::baseURL(), "^Root URL not set in plist for this environment\n$");
+}
+
+TEST_F(EnvironmentTest, without_an_info_plist_only_the_key_names_can_be_read) {
+    EXPECT_STREQ(Environment::PlistKeys::baseURL, "BASE_URL");
+    EXPECT_STREQ(Environment::PlistKeys::oneSignalAppId, "ONE_SIGNAL_APP_ID");
+    EXPECT_EQ(std::filesystem::path(Environment::infoPlistPath()).filename(), "Info.plist");
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Environment::setInfoPlistPath((dir / "missing.plist").string());
+    EXPECT_DEATH(Environment::baseURL(), "Plist file not found");
+    Environment::setInfoPlistPath(write("<array><string>BASE_URL</string></array>"));
+    EXPECT_DEATH(Environment::oneSignalAppId(), "Plist file not found");
+}
+
+}  // namespace
+}  // namespace wyvo

@@ -1,0 +1,231 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <mutex>
+
+#include "ar/data/AuthTokenModel.hpp"
+#include "ar/data/Network.hpp"
+#include "ar/data/NetworkLogger.hpp"
+#include "ar/data/TokenService.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "tests/support/LoopbackServer.hpp"
+
+namespace wyvo {
+namespace {
+
+using TokenResult = Result<AuthTokenModel, RequestError>;
+
+TokenResult await(std::future<TokenResult> future) {
+    // A bound against a hang, far above the 1 s transfer time-out the tests use.
+    if (future.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        ADD_FAILURE() << "no result";
+        return TokenResult::failure(RequestError::unknown);
+    }
+    return future.get();
+}
+
+Endpoint get(const std::string& url) {
+    return Endpoint(url, RequestMethod::get, std::nullopt, std::nullopt);
+}
+
+class NetworkTest : public ::testing::Test {
+  protected:
+    void SetUp() override { ns::RunLoop::main().resetForTesting(); }
+    void TearDown() override { ns::GlobalQueue::shared().resetForTesting(); }
+    Network network{1.0};
+};
+
+TEST(RequestMethodTest, raw_values_are_the_wire_texts_and_match_exactly) {
+    const std::vector<std::pair<RequestMethod, std::string>> table = {{RequestMethod::delete_, "DELETE"},
+                                                                      {RequestMethod::get, "GET"},
+                                                                      {RequestMethod::patch, "PATCH"},
+                                                                      {RequestMethod::post, "POST"},
+                                                                      {RequestMethod::put, "PUT"}};
+    for (const auto& [method, text] : table) {
+        EXPECT_EQ(rawValue(method), text);
+        EXPECT_EQ(requestMethodFromRawValue(text), method);
+    }
+    EXPECT_EQ(requestMethodFromRawValue("get"), std::nullopt);
+    EXPECT_EQ(requestMethodFromRawValue("GET "), std::nullopt);
+}
+
+TEST(RequestErrorTest, messages_and_the_generic_description) {
+    EXPECT_EQ(customMessage(RequestError::unauthorized), "Session expired");
+    EXPECT_EQ(customMessage(RequestError::decode), "Decode error");
+    for (auto e : {RequestError::invalidURL, RequestError::noResponse, RequestError::unexpectedStatusCode,
+                   RequestError::unknown}) {
+        EXPECT_EQ(customMessage(e), "Unknown error");
+    }
+    EXPECT_EQ(localizedDescription(RequestError::noResponse),
+              "The operation couldn\u2019t be completed. (WyvoARKit.RequestError error 2.)");
+    EXPECT_EQ(asError(RequestError::unknown).code, 5);
+}
+
+TEST(AuthTokenModelTest, is_coded_under_the_single_key_token) {
+    EXPECT_EQ(nlohmann::json(AuthTokenModel{"abc"}).dump(), R"({"token":"abc"})");
+    EXPECT_EQ(nlohmann::json::parse(R"({"token":"t","other":1})").get<AuthTokenModel>().token, "t");
+    for (const char* bad : {R"({})", R"({"token":5})", R"({"token":null})", R"(["token"])", R"("token")"}) {
+        EXPECT_THROW(nlohmann::json::parse(bad).get<AuthTokenModel>(), nlohmann::json::exception) << bad;
+    }
+}
+
+struct StatusCase {
+    int status;
+    std::string body;
+    std::optional<std::string> token;  // the success, or
+    RequestError error;                // the failure
+    friend void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.status << " " << c.body; }
+};
+
+class NetworkStatusTest : public NetworkTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(NetworkStatusTest, maps_the_reply_to_a_result) {
+    const StatusCase c = GetParam();
+    testing::LoopbackHttpServer http;
+    http.server().Get("/token", [&](const httplib::Request&, httplib::Response& res) {
+        res.status = c.status;
+        if (!c.body.empty()) res.set_content(c.body, "application/json");
+    });
+    http.start();
+    TokenService service;
+    service.port = http.port();
+
+    ns::LogCapture capture;
+    auto result = await(network.sendRequest<AuthTokenModel>(service.endpoint()));
+    if (c.token) {
+        ASSERT_TRUE(result) << "status " << c.status;
+        EXPECT_EQ(result.value().token, *c.token);
+    } else {
+        ASSERT_FALSE(result) << "status " << c.status;
+        EXPECT_EQ(result.error(), c.error) << "status " << c.status;
+    }
+    // Only the request is printed; the response dump is quiet.
+    EXPECT_EQ(capture.lines().size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, NetworkStatusTest,
+    ::testing::Values(StatusCase{200, R"({"token":"abc"})", "abc", {}},
+                      StatusCase{200, R"({})", std::nullopt, RequestError::decode},
+                      StatusCase{200, R"({"token":5})", std::nullopt, RequestError::decode},
+                      StatusCase{200, "not json", std::nullopt, RequestError::decode},
+                      StatusCase{204, "", std::nullopt, RequestError::decode},
+                      StatusCase{299, R"({"token":"late"})", "late", {}},
+                      StatusCase{300, R"({"token":"x"})", std::nullopt, RequestError::unexpectedStatusCode},
+                      StatusCase{401, R"({"token":"x"})", std::nullopt, RequestError::unauthorized},
+                      StatusCase{403, "", std::nullopt, RequestError::unexpectedStatusCode},
+                      StatusCase{500, "", std::nullopt, RequestError::unexpectedStatusCode}));
+
+TEST_F(NetworkTest, an_invalid_url_fails_without_printing_or_sending_anything) {
+    ns::LogCapture capture;
+    for (const std::string& url : std::vector<std::string>{
+             "", "http://exa mple.com/token", "http://[::1/token", "http://host:80a/", "http://host/%zz",
+             ":no-scheme", "http://h\xc3\xa9.com/", "1http://x/token"}) {
+        auto result = await(network.sendRequest<AuthTokenModel>(get(url)));
+        ASSERT_FALSE(result) << url;
+        EXPECT_EQ(result.error(), RequestError::invalidURL) << url;
+    }
+    EXPECT_TRUE(capture.lines().empty());
+}
+
+TEST_F(NetworkTest, failed_transfers_and_replies_that_are_not_http) {
+    testing::RawSocketServer notHttp(std::string("SSH-2.0-OpenSSH_9.2\r\n"));
+    testing::RawSocketServer silent(std::nullopt);
+    const std::vector<std::pair<std::string, RequestError>> table = {
+        {"http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort()) + "/token",
+         RequestError::unknown},
+        {silent.url("/token"), RequestError::unknown},  // the 1 s time-out
+        {notHttp.url("/token"), RequestError::noResponse},
+        {"ftp://127.0.0.1/token", RequestError::unknown},
+        {"/token", RequestError::unknown},
+    };
+    for (const auto& [url, expected] : table) {
+        ns::LogCapture capture;
+        auto result = await(network.sendRequest<AuthTokenModel>(get(url)));
+        ASSERT_FALSE(result) << url;
+        EXPECT_EQ(result.error(), expected) << url;
+        EXPECT_EQ(capture.lines().size(), 3u) << "the request is printed before it is sent";
+    }
+}
+
+TEST_F(NetworkTest, the_request_on_the_wire_carries_exactly_what_the_endpoint_says) {
+    struct Seen {
+        std::string method, body;
+        httplib::Headers headers;
+    };
+    std::mutex mutex;
+    std::vector<Seen> seen;
+    testing::LoopbackHttpServer http;
+    auto record = [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        seen.push_back({req.method, req.body, req.headers});
+        res.set_content(R"({"token":"t"})", "application/json");
+    };
+    http.server().Get("/t", record);
+    http.server().Post("/t", record);
+    http.start();
+
+    ASSERT_TRUE(await(network.sendRequest<AuthTokenModel>(get(http.url("/t")))));
+    ASSERT_TRUE(await(network.sendRequest<AuthTokenModel>(
+        Endpoint(http.url("/t"), RequestMethod::post, HTTPHeaderFields{{"X-Trace", "7"}},
+                 std::vector<std::pair<std::string, std::string>>{{"a", "b"}}))));
+    ASSERT_TRUE(await(network.sendRequest<AuthTokenModel>(
+        Endpoint(http.url("/t"), RequestMethod::post, std::nullopt,
+                 std::vector<std::pair<std::string, std::string>>{{"a", "\xff"}}))));
+
+    std::lock_guard lock(mutex);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].method, "GET");
+    EXPECT_EQ(seen[0].body, "");
+    EXPECT_EQ(seen[0].headers.count("Content-Type"), 0u);
+    EXPECT_EQ(seen[0].headers.count("Content-Length"), 0u);
+    EXPECT_EQ(seen[0].headers.count("X-Trace"), 0u);
+    EXPECT_EQ(seen[1].method, "POST");
+    EXPECT_EQ(seen[1].body, R"({"a":"b"})");
+    EXPECT_EQ(seen[1].headers.find("X-Trace")->second, "7");
+    EXPECT_EQ(seen[2].body, "") << "a body that is not UTF-8 is not sent";
+}
+
+TEST_F(NetworkTest, every_request_is_printed_as_a_verbose_dump_with_credentials_hidden) {
+    testing::LoopbackHttpServer http;
+    http.server().Get("/token", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"token":"abc"})", "application/json");
+    });
+    http.start();
+    ns::LogCapture capture;
+    Endpoint endpoint(
+        http.url("/token?v=1"), RequestMethod::get,
+        HTTPHeaderFields{
+            {"Accept", "application/json"}, {"Authorization", "Bearer s3cr3t"}, {"X-Api-Key", "k"}},
+        std::nullopt);
+    ASSERT_TRUE(await(network.sendRequest<AuthTokenModel>(endpoint)));
+    const std::string host = "127.0.0.1";
+    EXPECT_THAT(capture.lines(),
+                ::testing::ElementsAre(
+                    NetworkLogger::kRequestBanner,
+                    http.url("/token?v=1") + " \n\n\nGET /token?v=1 HTTP/1.1 \n\nHOST: " + host +
+                        "\nAccept: application/json \nAuthorization: <redacted> \nX-Api-Key: <redacted> \n",
+                    NetworkLogger::kEndBanner));
+}
+
+TEST(TokenServiceTest, defaults_to_plain_http_on_port_3001_and_can_be_set) {
+    const TokenService defaults;
+    EXPECT_EQ(defaults.url(), "http://127.0.0.1:3001/token");
+    const Endpoint e = defaults.endpoint();
+    EXPECT_EQ(e.method, RequestMethod::get);
+    EXPECT_FALSE(e.header);
+    EXPECT_FALSE(e.body);
+
+    TokenService secure{"https", "tokens.example.com", 8443, "/token"};
+    TokenService::setShared(secure);
+    EXPECT_EQ(TokenService::shared().url(), "https://tokens.example.com:8443/token");
+    TokenService::setShared(TokenService{});
+    TokenService loopback6;
+    loopback6.host = "::1";
+    EXPECT_EQ(loopback6.url(), "http://[::1]:3001/token");
+}
+
+}  // namespace
+}  // namespace wyvo

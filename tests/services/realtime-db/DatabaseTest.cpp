@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "tests/support/LoopbackServer.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "services/realtime-db/Database.hpp"
+#include "services/realtime-db/DatabaseError.hpp"
+#include "services/realtime-db/DatabaseJSON.hpp"
+#include "services/realtime-db/MemoryDatabase.hpp"
+
+namespace wyvo {
+namespace {
+
+std::string dump(const ns::Value& v) {
+    return v.toJSON().dump();
+}
+
+std::string replaceSpaces(const std::string& path) {
+    std::string out;
+    for (char c : path) out += c == ' ' ? std::string("%20") : std::string(1, c);
+    return out;
+}
+
+class DatabaseTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ns::RunLoop::main().resetForTesting();
+        ns::RunLoop::main().setClock(std::make_shared<ns::ManualClock>());
+        ns::GlobalQueue::shared().setDeterministic(true);
+        DatabaseApp::resetForTesting();
+        MemoryDatabase::resetForTesting();
+    }
+    void TearDown() override {
+        ns::GlobalQueue::shared().resetForTesting();
+        ns::RunLoop::main().resetForTesting();
+        DatabaseApp::resetForTesting();
+        MemoryDatabase::resetForTesting();
+    }
+
+    // Runs background reads and the main queue until both are empty.
+    static void settle() {
+        while (ns::GlobalQueue::shared().drain() + ns::RunLoop::main().runUntilIdle() > 0) {
+        }
+    }
+
+    struct Outcome {
+        int values = 0;
+        int cancels = 0;
+        std::optional<DataSnapshot> snapshot;
+        std::optional<ns::Error> error;
+    };
+
+    static Outcome read(const DatabaseReference& ref) {
+        auto out = std::make_shared<Outcome>();
+        ref.readOnce(
+            [out](const DataSnapshot& s) {
+                ++out->values;
+                out->snapshot = s;
+            },
+            [out](const ns::Error& e) {
+                ++out->cancels;
+                out->error = e;
+            });
+        EXPECT_EQ(out->values + out->cancels, 0) << "answered inside the call";
+        settle();
+        EXPECT_EQ(out->values + out->cancels, 1);
+        return *out;
+    }
+
+    static DatabaseReference rootAt(const std::string& url,
+                                    std::optional<std::string> apiKey = std::nullopt) {
+        static int counter = 0;
+        const std::string name = "app" + std::to_string(++counter);
+        DatabaseOptions options("1:123:app:abc", "123");
+        options.databaseURL = url;
+        options.apiKey = std::move(apiKey);
+        options.readTimeoutSeconds = 1;
+        EXPECT_TRUE(DatabaseApp::configure(name, options));
+        return Database::database(DatabaseApp::app(name))->reference();
+    }
+};
+
+TEST_F(DatabaseTest, json_is_read_into_the_databases_normal_form) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"b":1,"a":{"d":null,"c":[1,null,2.5]}})", R"({"a":{"c":[1,2.5]},"b":1})"},
+        {R"({"a":1,"a":2})", R"({"a":2})"},
+        {R"({"b":0,"B":0,"a":0,"é":0,"10":0,"2":0})", R"({"10":0,"2":0,"B":0,"a":0,"b":0,"é":0})"},
+        {"null", "null"},
+        {R"("text")", R"("text")"},
+        {"[true,18446744073709551615]", "[true,1.8446744073709552e+19]"},
+        {std::string(64, '[') + std::string(64, ']'), std::string(63, '[') + "[]" + std::string(63, ']')},
+    };
+    for (const auto& [input, expected] : cases) {
+        auto parsed = DatabaseJSON::parse(input);
+        EXPECT_FALSE(parsed.error) << input << ": " << parsed.error.value_or("");
+        EXPECT_EQ(dump(parsed.value), expected) << input;
+    }
+    for (const std::string& bad :
+         std::vector<std::string>{"", "{\"a\":}", "[1,2", "{} x", "{\"a\":\"\xff\"}", "nul",
+                                  std::string(65, '[') + std::string(65, ']')}) {
+        auto parsed = DatabaseJSON::parse(bad);
+        EXPECT_TRUE(parsed.error) << bad;
+        EXPECT_TRUE(parsed.value.isNull()) << bad;
+    }
+}
+
+TEST_F(DatabaseTest, children_come_in_ascending_byte_order_of_their_keys) {
+    auto parsed = DatabaseJSON::parse(R"({"m":{"b":1,"a_2":2,"a":3,"A":4},"list":[0,1,2,3,4,5,6,7,8,9,10]})");
+    DataSnapshot root("", parsed.value);
+    std::vector<std::string> keys;
+    for (const auto& child : root.children()) {
+        keys.push_back(child.key());
+        if (child.key() == "m") {
+            std::vector<std::string> inner;
+            for (const auto& c : child.children()) inner.push_back(c.key());
+            EXPECT_EQ(inner, (std::vector<std::string>{"A", "a", "a_2", "b"}));
+        } else {
+            std::vector<std::string> inner;
+            for (const auto& c : child.children()) inner.push_back(c.key());
+            EXPECT_EQ(inner,
+                      (std::vector<std::string>{"0", "1", "10", "2", "3", "4", "5", "6", "7", "8", "9"}));
+            EXPECT_EQ(child.children()[2].value().intValue(), 10);
+        }
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"list", "m"}));
+    EXPECT_TRUE(DataSnapshot("x", ns::Value(5)).children().empty());
+    EXPECT_FALSE(DataSnapshot("x", ns::Value()).exists());
+}
+
+TEST_F(DatabaseTest, an_app_is_configured_once_and_keeps_its_first_options) {
+    DatabaseOptions first("app-1", "sender-1");
+    first.projectID = "p1";
+    DatabaseOptions second("app-2", "sender-2");
+    EXPECT_TRUE(DatabaseApp::configure("QX", first));
+    EXPECT_FALSE(DatabaseApp::configure("QX", second));
+    auto app = DatabaseApp::app("QX");
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->options().googleAppID, "app-1");
+    EXPECT_EQ(app->options().projectID, "p1");
+    EXPECT_EQ(DatabaseApp::app("other"), nullptr);
+    EXPECT_EQ(Database::database(nullptr), nullptr);
+
+    auto db = Database::database(app);
+    EXPECT_EQ(db, Database::database(app));
+    EXPECT_EQ(db->url(), "memory://QX");  // no address: the app's own in-memory database
+    MemoryDatabase::named("QX")->setJSON("maps/k", R"({"v":1})");
+    auto out = read(db->reference("maps/k/v"));
+    ASSERT_TRUE(out.snapshot);
+    EXPECT_EQ(out.snapshot->key(), "v");
+    EXPECT_EQ(out.snapshot->value().intValue(), 1);
+}
+
+TEST_F(DatabaseTest, memory_reads_answer_once_on_the_main_queue_with_what_is_stored) {
+    auto db = MemoryDatabase::named("m");
+    ASSERT_TRUE(db->setJSON("maps", R"({"k1":{"a":[1,2]},"k2":"x"})"));
+    ASSERT_TRUE(db->setValue("maps/k3/deep", ns::Value("y")));
+    EXPECT_FALSE(db->setValue("bad.key", ns::Value(1)));
+    auto root = rootAt("memory://m");
+
+    auto maps = read(root.child("maps"));
+    ASSERT_TRUE(maps.snapshot && maps.snapshot->exists());
+    EXPECT_EQ(dump(maps.snapshot->value()), R"({"k1":{"a":[1,2]},"k2":"x","k3":{"deep":"y"}})");
+    EXPECT_EQ(read(root.child("maps/k1/a/1")).snapshot->value().intValue(), 2);
+    EXPECT_FALSE(read(root.child("maps/nothing")).snapshot->exists());
+    EXPECT_FALSE(read(root.child("maps/k2/below-a-string")).snapshot->exists());
+    EXPECT_EQ(read(root).snapshot->key(), "");
+
+    ASSERT_TRUE(db->setValue("maps/k2", ns::Value()));  // null removes
+    ASSERT_TRUE(db->setValue("maps/k3/deep", ns::Value()));
+    EXPECT_EQ(dump(read(root.child("maps")).snapshot->value()), R"({"k1":{"a":[1,2]}})");
+}
+
+TEST_F(DatabaseTest, paths_that_break_the_key_rules_fail_the_read) {
+    EXPECT_EQ(DatabaseReference::splitPath("/maps//k/"), (std::vector<std::string>{"maps", "k"}));
+    EXPECT_EQ(DatabaseReference::splitPath(""), (std::vector<std::string>{}));
+    auto root = rootAt("memory://m");
+    EXPECT_EQ(root.child("/maps//k/").path(), "maps/k");
+    std::string deep;
+    for (int i = 0; i < 65; ++i) deep += "k/";
+    for (const std::string& path : std::vector<std::string>{
+             "maps/a.b", "a$", "x/[y]", "x#", std::string("ctl\x01"), std::string(769, 'k'), deep}) {
+        auto out = read(root.child(path));
+        ASSERT_TRUE(out.error) << path;
+        EXPECT_EQ(out.error->domain, DatabaseError::kDomain);
+        EXPECT_EQ(out.error->code, static_cast<long long>(DatabaseErrorCode::invalidPath)) << path;
+        EXPECT_NE(out.error->description.find("Invalid database path"), std::string::npos);
+    }
+    // Without a cancel handler a failed read calls nothing.
+    bool called = false;
+    root.child("a.b").readOnce([&](const DataSnapshot&) { called = true; });
+    settle();
+    EXPECT_FALSE(called);
+}
+
+TEST_F(DatabaseTest, addresses_without_a_back_end_fail_every_read) {
+    for (const std::string url : {"ftp://example.com/db", "memory://", "no address", "file://server/doc.json",
+                                  "file:///doc.json?x=1", "file:///bad%zz"}) {
+        auto out = read(rootAt(url).child("maps"));
+        ASSERT_TRUE(out.error) << url;
+        EXPECT_EQ(out.error->code, static_cast<long long>(DatabaseErrorCode::unsupportedURL)) << url;
+    }
+}
+
+TEST_F(DatabaseTest, a_local_document_is_read_afresh_at_every_read) {
+    const auto dir = std::filesystem::temp_directory_path() / ("wyvo db test " + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "doc.json";
+    std::ofstream(file) << R"({"maps":{"k":{"n":1}}})";
+    const std::string encoded = "file://localhost" + replaceSpaces(dir.string()) + "/doc.json";
+    auto root = rootAt(encoded);
+    EXPECT_EQ(read(root.child("maps/k/n")).snapshot->value().intValue(), 1);
+    std::ofstream(file) << R"({"maps":{"k":{"n":2}}})";
+    EXPECT_EQ(read(root.child("maps/k/n")).snapshot->value().intValue(), 2);
+
+    std::ofstream(file) << R"({"maps":)";
+    auto malformed = read(root.child("maps"));
+    ASSERT_TRUE(malformed.error);
+    EXPECT_EQ(malformed.error->code, static_cast<long long>(DatabaseErrorCode::malformedData));
+
+    std::filesystem::remove_all(dir);
+    auto missing = read(root.child("maps"));
+    ASSERT_TRUE(missing.error);
+    EXPECT_EQ(missing.error->code, static_cast<long long>(DatabaseErrorCode::documentUnreadable));
+    EXPECT_NE(missing.error->localizedDescription().find("No such file or directory"), std::string::npos);
+}
+
+class RestDatabaseTest : public DatabaseTest {
+  protected:
+    testing::LoopbackHttpServer http;
+    std::mutex mutex;
+    std::vector<std::string> seen;  // request target of every request
+
+    void serve(int status, std::string body) {
+        http.server().Get(".*", [this, status, body](const httplib::Request& req, httplib::Response& res) {
+            {
+                std::lock_guard lock(mutex);
+                seen.push_back(req.target);  // as sent, still percent-encoded
+            }
+            res.status = status;
+            res.set_content(body, "application/json");
+        });
+        http.start();
+    }
+};
+
+TEST_F(RestDatabaseTest, a_read_is_a_get_of_the_path_with_json_appended) {
+    serve(200, R"({"z":1,"a":{"x":null,"y":[true]}})");
+    auto root = rootAt(http.url("/db/"), std::string("se cret"));
+    auto out = read(root.child("maps/key one"));
+    ASSERT_TRUE(out.snapshot);
+    EXPECT_EQ(out.snapshot->key(), "key one");
+    EXPECT_EQ(dump(out.snapshot->value()), R"({"a":{"y":[true]},"z":1})");
+    read(root);
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"/db/maps/key%20one.json?key=se%20cret", "/db/.json?key=se%20cret"}));
+}
+
+TEST_F(RestDatabaseTest, a_null_reply_is_a_node_that_does_not_exist) {
+    serve(200, "null");
+    auto out = read(rootAt(http.url()).child("maps"));
+    ASSERT_TRUE(out.snapshot);
+    EXPECT_FALSE(out.snapshot->exists());
+}
+
+struct RestFailure {
+    int status;
+    std::string body;
+    DatabaseErrorCode code;
+    std::string description;
+    friend void PrintTo(const RestFailure& f, std::ostream* os) { *os << f.status << " " << f.body; }
+};
+
+class RestFailureTest : public RestDatabaseTest, public ::testing::WithParamInterface<RestFailure> {};
+
+TEST_P(RestFailureTest, ends_the_read_with_an_error) {
+    serve(GetParam().status, GetParam().body);
+    auto out = read(rootAt(http.url()).child("maps"));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error->code, static_cast<long long>(GetParam().code));
+    EXPECT_EQ(out.error->description, GetParam().description);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, RestFailureTest,
+    ::testing::Values(RestFailure{404, "", DatabaseErrorCode::httpStatus,
+                                  "The database answered with HTTP status 404"},
+                      RestFailure{500, "<html>oops</html>", DatabaseErrorCode::httpStatus,
+                                  "The database answered with HTTP status 500"},
+                      RestFailure{401, R"({"error":"Permission denied"})", DatabaseErrorCode::httpStatus,
+                                  "The database answered with HTTP status 401: Permission denied"},
+                      RestFailure{200, R"({"maps":)", DatabaseErrorCode::malformedData,
+                                  "The database sent data that is not valid: malformed JSON at byte 9"},
+                      RestFailure{200, "", DatabaseErrorCode::malformedData,
+                                  "The database sent data that is not valid: malformed JSON at byte 1"}));
+
+TEST_F(DatabaseTest, a_server_that_never_answers_or_cannot_be_reached_ends_the_read_with_an_error) {
+    testing::RawSocketServer silent(std::nullopt);
+    for (const std::string& url :
+         {silent.url(), "http://127.0.0.1:" + std::to_string(testing::closedLoopbackPort())}) {
+        auto out = read(rootAt(url).child("maps"));  // bounded by the app's 1 s read time-out
+        ASSERT_TRUE(out.error) << url;
+        EXPECT_EQ(out.error->code, static_cast<long long>(DatabaseErrorCode::unreachable)) << url;
+        EXPECT_EQ(out.error->description.rfind("The database could not be reached: ", 0), 0u)
+            << out.error->description;
+    }
+}
+
+}  // namespace
+}  // namespace wyvo
