@@ -14,16 +14,6 @@ namespace {
 
 using Outcome = Result<NetworkReply, RequestError>;
 
-// libcurl's words for a reply that came but is not HTTP.
-bool isNotHTTPReply(const std::string& error) {
-    for (const char* text :
-         {"HTTP/0.9", "Weird server reply", "Unsupported HTTP version", "Invalid status line",
-          "Header without colon", "Malformed header", "Unsupported response code"}) {
-        if (error.find(text) != std::string::npos) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 std::optional<URLRequest> Network::makeRequest(const Endpoint& endpoint, double timeoutInterval) {
@@ -62,8 +52,8 @@ Result<NetworkReply, RequestError> Network::transfer(const URLRequest& request) 
     const ns::HttpResponse reply = ns::HttpTransport::perform(http);
 
     if (!reply.error.empty()) {
-        return Outcome::failure(isNotHTTPReply(reply.error) ? RequestError::noResponse
-                                                            : RequestError::unknown);
+        return Outcome::failure(reply.failure == ns::HttpFailure::notHttpReply ? RequestError::noResponse
+                                                                               : RequestError::unknown);
     }
     if (reply.status <= 0) return Outcome::failure(RequestError::noResponse);
     NetworkReply out{HTTPURLResponse{request.url, reply.status, reply.headers}, reply.body};

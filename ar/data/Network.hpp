@@ -8,8 +8,6 @@
 // sent. Only http and https URLs are transferred; any other URL ends with unknown, as does a transfer
 // that fails (no connection, time-out). A reply that is not an HTTP response ends with noResponse.
 // Redirects are followed. The time-out covers the whole transfer: 60 s unless given.
-//
-// Only GET and POST go on the wire for now (see HttpTransport); the other methods end with unknown.
 #include <optional>
 
 #include "ar/data/Networkable.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <mutex>
+#include <string_view>
 
 #include <curl/curl.h>
 
@@ -59,6 +60,29 @@ bool sameNoCase(const std::string& a, const std::string& b) {
 
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
+// An HTTP method token (RFC 9110): letters, digits and a few symbols, nothing else.
+bool isMethodToken(const std::string& m) {
+    return !m.empty() && std::all_of(m.begin(), m.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    });
+}
+
+HttpFailure failureOf(CURLcode rc) {
+    switch (rc) {
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+        case CURLE_COULDNT_CONNECT:
+            return HttpFailure::cannotConnect;
+        case CURLE_OPERATION_TIMEDOUT:
+            return HttpFailure::timedOut;
+        case CURLE_WEIRD_SERVER_REPLY:
+        case CURLE_UNSUPPORTED_PROTOCOL:  // also "Received HTTP/0.9 when not allowed"
+            return HttpFailure::notHttpReply;
+        default:
+            return HttpFailure::other;
+    }
+}
+
 }  // namespace
 
 std::string HttpResponse::header(const std::string& name) const {
@@ -70,27 +94,22 @@ std::string HttpResponse::header(const std::string& name) const {
 
 HttpResponse HttpTransport::perform(const HttpRequest& request) {
     HttpResponse response;
-    if (request.method != "GET" && request.method != "POST") {
-        response.error = "Unsupported HTTP method " + request.method;
+    auto refuse = [&](std::string why, HttpFailure failure) {
+        response.error = std::move(why);
+        response.failure = failure;
         return response;
-    }
+    };
+    if (!isMethodToken(request.method)) return refuse("Unsupported HTTP method", HttpFailure::invalidRequest);
     const bool http = request.url.rfind("http://", 0) == 0 || request.url.rfind("https://", 0) == 0;
-    if (!http || hasLineBreak(request.url)) {
-        response.error = "Unsupported URL";
-        return response;
-    }
+    if (!http || hasLineBreak(request.url)) return refuse("Unsupported URL", HttpFailure::invalidRequest);
     for (const auto& [k, v] : request.headers) {
         if (hasLineBreak(k) || hasLineBreak(v) || k.find(':') != std::string::npos || k.empty()) {
-            response.error = "Invalid header field";
-            return response;
+            return refuse("Invalid header field", HttpFailure::invalidRequest);
         }
     }
     initialiseCurl();
     CURL* curl = curl_easy_init();
-    if (!curl) {
-        response.error = "Cannot start an HTTP transfer";
-        return response;
-    }
+    if (!curl) return refuse("Cannot start an HTTP transfer", HttpFailure::other);
     Transfer transfer{&response, request.maxBodyBytes};
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_slist* headers = nullptr;
@@ -112,10 +131,17 @@ HttpResponse HttpTransport::perform(const HttpRequest& request) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     if (headers) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    if (request.method == "POST") {
+    if (request.method == "POST" || !request.body.empty()) {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    }
+    if (request.method == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else if (request.method != "GET" && request.method != "POST") {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    } else if (request.method == "GET" && !request.body.empty()) {
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "GET");
     }
 
     const CURLcode rc = curl_easy_perform(curl);
@@ -127,8 +153,10 @@ HttpResponse HttpTransport::perform(const HttpRequest& request) {
         response.headers.clear();
         if (transfer.tooLarge) {
             response.error = "Reply too large";
+            response.failure = HttpFailure::tooLarge;
         } else {
             response.error = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));
+            response.failure = failureOf(rc);
         }
     }
     curl_slist_free_all(headers);

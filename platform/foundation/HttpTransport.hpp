@@ -1,5 +1,5 @@
 #pragma once
-// A small blocking HTTP client (libcurl): GET and POST with header fields, time limits, the status, the
+// A small blocking HTTP client (libcurl): any method with header fields and a body, time limits, the status, the
 // reply's header fields and body, and an error text when no reply came. It writes nothing to the log,
 // so credentials in header fields never reach it. Safe to use from several threads at once.
 #include <cstddef>
@@ -10,13 +10,24 @@
 namespace ns {
 
 struct HttpRequest {
-    std::string method = "GET";  // "GET" or "POST"
+    std::string method = "GET";  // an HTTP method token: "GET", "POST", "PUT", "DELETE", ...
     std::string url;             // http:// or https:// only
     std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;                    // sent with POST
+    std::string body;                    // sent when not empty, and always with POST
     double timeoutSeconds = 30;          // whole transfer
     double connectTimeoutSeconds = 10;   // connection set-up
     std::size_t maxBodyBytes = 256u << 20;  // a longer reply fails
+};
+
+// Why no reply came.
+enum class HttpFailure {
+    none,
+    invalidRequest,  // bad method, URL (not http/https) or header field; nothing was sent
+    cannotConnect,   // name look-up or connection failed
+    timedOut,
+    notHttpReply,    // the peer answered, but not in HTTP
+    tooLarge,        // the reply passed maxBodyBytes
+    other,
 };
 
 struct HttpResponse {
@@ -24,6 +35,7 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;
     std::string error;  // empty when a reply came
+    HttpFailure failure = HttpFailure::none;
 
     bool ok() const { return error.empty() && status >= 200 && status < 300; }
     // The first header field of that name (any letter case), or "".

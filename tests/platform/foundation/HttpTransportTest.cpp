@@ -35,6 +35,26 @@ TEST(HttpTransport, gets_and_posts_with_header_fields_status_and_body) {
     EXPECT_FALSE(missing.ok());
 }
 
+TEST(HttpTransport, sends_any_method_with_its_body) {
+    wyvo::testing::LoopbackHttpServer s;
+    auto echo = [](const httplib::Request& req, httplib::Response& res) {
+        res.set_content(req.method + " " + req.body, "text/plain");
+    };
+    s.server().Put("/r", echo);
+    s.server().Patch("/r", echo);
+    s.server().Delete("/r", echo);
+    s.start();
+    for (const char* method : {"PUT", "PATCH", "DELETE"}) {
+        HttpRequest r;
+        r.method = method;
+        r.url = s.url("/r");
+        r.body = "{\"a\":\"b\"}";
+        const auto reply = HttpTransport::perform(r);
+        EXPECT_EQ(reply.status, 200) << method;
+        EXPECT_EQ(reply.body, std::string(method) + " {\"a\":\"b\"}");
+    }
+}
+
 TEST(HttpTransport, reports_failures_as_error_text) {
     wyvo::testing::LoopbackHttpServer s;
     s.server().Get("/big", [](const httplib::Request&, httplib::Response& res) { res.set_content(std::string(5000, 'x'), "text/plain"); });
@@ -44,19 +64,25 @@ TEST(HttpTransport, reports_failures_as_error_text) {
     big.maxBodyBytes = 1000;
     auto r = HttpTransport::perform(big);
     EXPECT_EQ(r.error, "Reply too large");
+    EXPECT_EQ(r.failure, HttpFailure::tooLarge);
     EXPECT_TRUE(r.body.empty());
 
     const std::string closed = s.url("/x");
     s.server().stop();
-    EXPECT_FALSE(HttpTransport::get(closed).error.empty());
+    const auto refused = HttpTransport::get(closed);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_EQ(refused.failure, HttpFailure::cannotConnect);
+
+    wyvo::testing::RawSocketServer notHttp(std::string("hello there\r\n\r\n"));
+    EXPECT_EQ(HttpTransport::get(notHttp.url("/")).failure, HttpFailure::notHttpReply);
 
     for (const char* url : {"ftp://example.org/x", "file:///etc/passwd", "http://h/\r\nX: y"})
         EXPECT_EQ(HttpTransport::get(url).error, "Unsupported URL") << url;
     EXPECT_EQ(HttpTransport::get("http://127.0.0.1:1/", {{"Bad\r\nName", "v"}}).error, "Invalid header field");
-    HttpRequest put;
-    put.method = "PUT";
-    put.url = "http://127.0.0.1:1/";
-    EXPECT_EQ(HttpTransport::perform(put).error, "Unsupported HTTP method PUT");
+    HttpRequest bad;
+    bad.method = "GET /x HTTP/1.1\r\n";
+    bad.url = "http://127.0.0.1:1/";
+    EXPECT_EQ(HttpTransport::perform(bad).failure, HttpFailure::invalidRequest);
 }
 
 TEST(HttpTransport, base64_of_credentials) {
