@@ -33,19 +33,22 @@ void Scanner::setScanLocation(std::size_t pos) {
     pos_ = std::min(pos, text_.size());
 }
 
-void Scanner::skip() {
-    if (!skip_) return;
-    while (pos_ < text_.size()) {
-        const Utf8Char ch = decodeUtf8(text_, pos_);
+std::size_t Scanner::afterSkipped(std::size_t pos) const {
+    if (!skip_) return pos;
+    while (pos < text_.size()) {
+        const Utf8Char ch = decodeUtf8(text_, pos);
         if (!skip_->contains(ch.value)) break;
-        pos_ += ch.length;
+        pos += ch.length;
     }
+    return pos;
+}
+
+void Scanner::skip() {
+    pos_ = afterSkipped(pos_);
 }
 
 bool Scanner::isAtEnd() const {
-    Scanner probe(*this);
-    probe.skip();
-    return probe.pos_ >= text_.size();
+    return afterSkipped(pos_) >= text_.size();
 }
 
 std::optional<double> Scanner::scanDouble() {
