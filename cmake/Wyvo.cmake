@@ -29,7 +29,7 @@ function(wyvo_library target)
       target_compile_definitions(${test_target} PRIVATE WYVO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
                                  WYVO_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata")
       gtest_discover_tests(${test_target} DISCOVERY_TIMEOUT 120 DISCOVERY_MODE PRE_TEST
-                           PROPERTIES TIMEOUT 300)
+                           PROPERTIES TIMEOUT 300 LABELS "${rel}")
     endif()
   endif()
 endfunction()

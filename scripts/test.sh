@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the SDK twice (plain, then with AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test in both builds.
+# Builds the SDK twice (plain, then with AddressSanitizer and UndefinedBehaviorSanitizer) and runs
+# every test in both builds, then gives each fuzz target a short run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -19,3 +19,7 @@ echo "== plain build =="
 run_build build
 echo "== sanitizer build =="
 run_build build-asan -DWYVO_SANITIZE=ON
+echo "== thread sanitizer build (AR tests) =="
+bash scripts/tsan.sh
+echo "== fuzz =="
+bash scripts/fuzz.sh

@@ -1,13 +1,17 @@
 // The example host: what an application embedding the SDK does, run on the sample data.
 //
-//   wyvo-host [venue-folder]
+//   wyvo-host [venue-folder [output-folder]]   the venue job (default: the sample venue, PNGs in ./out)
+//   wyvo-host map FILE.svg [OUT.png]            reads one SVG floor map and draws it as a PNG
 //
-// Loads the sample venue through the venue data service, lists its building, floors and destinations,
-// and routes between the two destinations that lie farthest apart.
+// The venue job loads the venue through the venue data service, lists its building, floors and
+// destinations, draws every floor map as a PNG, and routes between the first and the last destination.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "corekit/WyvoWCore.hpp"
+#include "examples/host/MapToPng.hpp"
+#include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
 
 namespace {
@@ -29,7 +33,22 @@ const char* floorName(const wyvo::WyvoActiveVenue& venue, std::int64_t mapId) {
     return "?";
 }
 
-int showVenue(const std::string& host) {
+int drawMap(const std::string& svgPath, const std::string& pngPath) {
+    wyvo::host::MapToPngResult r;
+    {
+        ns::LogCapture quiet;  // editors' own elements are reported line by line; not of interest here
+        r = wyvo::host::renderMapToPNG(svgPath, pngPath);
+    }
+    if (!r.ok) {
+        std::fprintf(stderr, "map %s: %s\n", svgPath.c_str(), r.error.c_str());
+        return 1;
+    }
+    std::printf("  %s: %zu shapes, %zu classes -> %s (%d x %d)\n", svgPath.c_str(), r.shapes, r.classes,
+                pngPath.c_str(), r.width, r.height);
+    return 0;
+}
+
+int showVenue(const std::string& host, const std::string& outDir) {
     auto core = wyvo::WyvoWCore::create();
     core->initCustomerWithDictionary(ns::Dict{{"customerId", 1}, {"host", host}, {"autoReloadCache", false}});
 
@@ -68,6 +87,20 @@ int showVenue(const std::string& host) {
                         floor->map ? floor->map->waypoints.getAll().size() : std::size_t{0});
         }
     }
+    std::filesystem::create_directories(outDir);
+    std::printf("Floor maps:\n");
+    for (const auto& building : venue->buildings.getAll()) {
+        for (const auto& floor : building->floors.getAll()) {
+            if (!floor->map) continue;
+            const std::string svgPath = outDir + "/floor-" + std::to_string(floor->id) + ".svg";
+            if (FILE* f = std::fopen(svgPath.c_str(), "wb")) {
+                std::fwrite(floor->map->svg.data(), 1, floor->map->svg.size(), f);
+                std::fclose(f);
+            }
+            if (drawMap(svgPath, outDir + "/floor-" + std::to_string(floor->id) + ".png") != 0) return 1;
+        }
+    }
+
     const auto& destinations = venue->destinations.getAll();
     std::printf("  %zu destinations, %zu amenities, %zu path types\n", destinations.size(),
                 venue->amenities.getAll().size(), venue->pathTypes.getAll().size());
@@ -97,6 +130,14 @@ int showVenue(const std::string& host) {
 
 int main(int argc, char** argv) {
     std::printf("WyvoARKit %s\n\n", WYVO_VERSION);
+    if (argc > 1 && std::string(argv[1]) == "map") {
+        if (argc < 3) {
+            std::fprintf(stderr, "usage: wyvo-host map FILE.svg [OUT.png]\n");
+            return 2;
+        }
+        return drawMap(argv[2], argc > 3 ? argv[3] : "map.png");
+    }
     const std::string host = argc > 1 ? argv[1] : std::string(WYVO_SOURCE_DIR) + "/samples/venue";
-    return showVenue(host);
+    const std::string outDir = argc > 2 ? argv[2] : "out";
+    return showVenue(host, outDir);
 }

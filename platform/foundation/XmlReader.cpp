@@ -21,15 +21,16 @@ struct ParserDeleter {
 
 struct Session {
     XmlReaderDelegate* delegate = nullptr;
-    XmlAttributes attributes;       // reused between elements
-    std::string name;               // reused between elements
-    std::string refusedEntity;      // set when an external entity reference stopped the parse
+    XmlAttributes attributes;   // reused between elements
+    std::string name;           // reused between elements
+    std::string refusedEntity;  // set when an external entity reference stopped the parse
 };
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto& session = *static_cast<Session*>(data);
     session.attributes.clear();
-    for (const XML_Char** a = attributes; a && a[0] && a[1]; a += 2) session.attributes.emplace_back(a[0], a[1]);
+    for (const XML_Char** a = attributes; a && a[0] && a[1]; a += 2)
+        session.attributes.emplace_back(a[0], a[1]);
     session.name.assign(name);
     session.delegate->didStartElement(session.name, session.attributes);
 }
@@ -60,7 +61,9 @@ std::string XmlParseError::description() const {
     return "line " + std::to_string(line) + ", column " + std::to_string(column) + ": " + message;
 }
 
-Error XmlParseError::toError() const { return Error{kXmlErrorDomain, code, description()}; }
+Error XmlParseError::toError() const {
+    return Error{kXmlErrorDomain, code, description()};
+}
 
 bool XmlReader::parse(XmlReaderDelegate& delegate) {
     error_ = {};

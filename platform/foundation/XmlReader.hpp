@@ -24,7 +24,7 @@ namespace ns {
 using XmlAttributes = std::vector<std::pair<std::string, std::string>>;
 
 class XmlReaderDelegate {
-public:
+  public:
     virtual ~XmlReaderDelegate() = default;
     virtual void didStartElement(const std::string& /*name*/, const XmlAttributes& /*attributes*/) {}
     virtual void foundCharacters(std::string_view /*characters*/) {}
@@ -48,7 +48,7 @@ struct XmlParseError {
 inline constexpr const char* kXmlErrorDomain = "XMLParserErrorDomain";
 
 class XmlReader {
-public:
+  public:
     // Expat's default amplification limits, set explicitly so they stay on whatever the library's
     // defaults become: expansion may not exceed this factor of the input once it passes the threshold.
     static constexpr float kMaximumAmplification = 100.0f;
@@ -61,7 +61,7 @@ public:
     bool parse(XmlReaderDelegate& delegate);
     const XmlParseError& error() const { return error_; }
 
-private:
+  private:
     std::string_view text_;
     XmlParseError error_;
 };

@@ -1,11 +1,11 @@
-#include "platform/foundation/XmlReader.hpp"
-
 #include <expat.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "platform/foundation/XmlReader.hpp"
 
 namespace {
 
@@ -44,12 +44,13 @@ bool parse(std::string_view text, Recorder& recorder, ns::XmlParseError* error =
 
 TEST(XmlReader, reports_elements_attributes_and_text_in_document_order) {
     Recorder r;
-    ASSERT_TRUE(parse("<?xml version=\"1.0\"?>\n"
-                      "<!-- a comment -->\n"
-                      "<svg xmlns:ink=\"urn:x\" viewBox=\"0 0 10 10\" id='a'>"
-                      "<ink:g ink:label=\"L\">\t<rect x=\"1\" y='2'/></ink:g>"
-                      "<style><![CDATA[.a{fill:#FFF;}]]> &amp;&lt;&#65;</style><?pi ignored?></svg>",
-                      r));
+    ASSERT_TRUE(
+        parse("<?xml version=\"1.0\"?>\n"
+              "<!-- a comment -->\n"
+              "<svg xmlns:ink=\"urn:x\" viewBox=\"0 0 10 10\" id='a'>"
+              "<ink:g ink:label=\"L\">\t<rect x=\"1\" y='2'/></ink:g>"
+              "<style><![CDATA[.a{fill:#FFF;}]]> &amp;&lt;&#65;</style><?pi ignored?></svg>",
+              r));
     EXPECT_THAT(r.events, ElementsAre("<svg xmlns:ink=urn:x viewBox=0 0 10 10 id=a", "<ink:g ink:label=L",
                                       "\"\t\"", "<rect x=1 y=2", ">rect", ">ink:g", "<style",
                                       "\".a{fill:#FFF;} &<A\"", ">style", ">svg"));
@@ -86,8 +87,8 @@ TEST(XmlReader, refuses_malformed_documents_with_position_and_message) {
         EXPECT_EQ(error.line, c.line);
         EXPECT_EQ(error.column, c.column);
         EXPECT_EQ(error.message, c.message);
-        EXPECT_EQ(error.description(), "line " + std::to_string(c.line) + ", column " + std::to_string(c.column) +
-                                           ": " + c.message);
+        EXPECT_EQ(error.description(), "line " + std::to_string(c.line) + ", column " +
+                                           std::to_string(c.column) + ": " + c.message);
         const ns::Error e = error.toError();
         EXPECT_EQ(e.domain, ns::kXmlErrorDomain);
         EXPECT_EQ(e.code, error.code);
@@ -98,10 +99,11 @@ TEST(XmlReader, refuses_malformed_documents_with_position_and_message) {
 TEST(XmlReader, reads_a_document_type_without_loading_anything_outside_the_text) {
     // An external DTD subset is named but never fetched; internal entities work.
     Recorder r;
-    ASSERT_TRUE(parse("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
-                      "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [<!ENTITY who \"map\">]>"
-                      "<svg>&who;</svg>",
-                      r));
+    ASSERT_TRUE(
+        parse("<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+              "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [<!ENTITY who \"map\">]>"
+              "<svg>&who;</svg>",
+              r));
     EXPECT_THAT(r.events, ElementsAre("<svg", "\"map\"", ">svg"));
 
     // An external parameter entity is not read either.
@@ -113,8 +115,9 @@ TEST(XmlReader, reads_a_document_type_without_loading_anything_outside_the_text)
 TEST(XmlReader, refuses_a_reference_to_an_external_entity) {
     Recorder r;
     ns::XmlParseError error;
-    EXPECT_FALSE(parse("<!DOCTYPE svg [<!ENTITY xxe SYSTEM \"file:///etc/hostname\">]>\n<svg><style>&xxe;</style></svg>",
-                       r, &error));
+    EXPECT_FALSE(parse(
+        "<!DOCTYPE svg [<!ENTITY xxe SYSTEM \"file:///etc/hostname\">]>\n<svg><style>&xxe;</style></svg>", r,
+        &error));
     EXPECT_EQ(error.code, XML_ERROR_EXTERNAL_ENTITY_HANDLING);
     EXPECT_EQ(error.message, "external entity \"file:///etc/hostname\" is not loaded");
     EXPECT_EQ(error.line, 2u);

@@ -1,9 +1,12 @@
-#include "services/cloud-anchors/CloudAnchorScenario.hpp"
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <string>
+
+#include "services/cloud-anchors/CloudAnchorScenario.hpp"
 
 namespace wyvo {
 namespace {
@@ -31,7 +34,11 @@ TEST(CloudAnchorScenarioTest, reads_a_full_scenario_and_fills_defaults) {
     EXPECT_NEAR(-pose.columns[2].z, 0, 1e-6);
     EXPECT_EQ(pose.columns[3], (scn::simd_float4{1, 2, 3, 1}));
 
-    const auto minimal = CloudAnchorScenario::fromJSON(R"({"token": "", "anchors": []})");
+    const auto path = std::filesystem::path(::testing::TempDir()) /
+                      ("cloud-anchor-scenario-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << R"({"token": "", "anchors": []})";
+    const auto minimal = CloudAnchorScenario::load(path.string());
+    std::filesystem::remove(path);
     EXPECT_EQ(minimal.resolveRange, 3.0);
     EXPECT_EQ(minimal.dwellTime, 1.0);
     EXPECT_EQ(minimal.translationError, 0.0);
@@ -55,11 +62,16 @@ TEST(CloudAnchorScenarioTest, refuses_bad_scenarios_with_a_clear_reason) {
         {R"({"token": "", "anchors": [], "seed": 1e999})", "not JSON"},
         {R"({"token": "", "anchors": [3]})", "anchors[0] must be an object"},
         {R"({"token": "", "anchors": [{"position": [0, 0, 0]}]})", "anchors[0].id must be non-empty text"},
-        {R"({"token": "", "anchors": [{"id": "", "position": [0, 0, 0]}]})", "anchors[0].id must be non-empty text"},
-        {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0]}]})", "anchors[0].position must be a list of three"},
-        {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0, "x"]}]})", "anchors[0].position must be a number"},
-        {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0, 1e300]}]})", "anchors[0].position lies too far"},
-        {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0, 0], "yaw": 1}]})", "anchors[0] has an unknown key"},
+        {R"({"token": "", "anchors": [{"id": "", "position": [0, 0, 0]}]})",
+         "anchors[0].id must be non-empty text"},
+        {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0]}]})",
+         "anchors[0].position must be a list of three"},
+        {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0, "x"]}]})",
+         "anchors[0].position must be a number"},
+        {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0, 1e300]}]})",
+         "anchors[0].position lies too far"},
+        {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0, 0], "yaw": 1}]})",
+         "anchors[0] has an unknown key"},
         {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0, 0], "yawDegrees": null}]})",
          "anchors[0].yawDegrees must be a number"},
         {R"({"token": "", "anchors": [{"id": "a", "position": [0, 0, 0]}, {"id": "a", "position": [1, 1, 1]}]})",
@@ -74,7 +86,8 @@ TEST(CloudAnchorScenarioTest, refuses_bad_scenarios_with_a_clear_reason) {
             EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
         }
     }
-    const std::string deep = R"({"token": "", "anchors": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
+    const std::string deep =
+        R"({"token": "", "anchors": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
     EXPECT_THROW(CloudAnchorScenario::fromJSON(deep), CloudAnchorScenarioError);
     EXPECT_THROW(CloudAnchorScenario::load("/nonexistent/scenario.json"), CloudAnchorScenarioError);
 }

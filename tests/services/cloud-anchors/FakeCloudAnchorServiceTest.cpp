@@ -1,10 +1,9 @@
-#include "services/cloud-anchors/FakeCloudAnchorService.hpp"
-
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/foundation/RunLoop.hpp"
 #include "services/cloud-anchors/CloudAnchorError.hpp"
+#include "services/cloud-anchors/FakeCloudAnchorService.hpp"
 
 namespace wyvo {
 namespace {
@@ -45,14 +44,17 @@ TEST_F(FakeCloudAnchorServiceTest, logs_calls_and_completes_resolves_when_told) 
     EXPECT_FALSE(service.completeResolve("a", scn::matrix_identity_float4x4)) << "already completed";
     EXPECT_FALSE(service.completeResolve("c", std::nullopt)) << "never asked for";
     ns::RunLoop::main().runUntilIdle();
-    EXPECT_THAT(seen, ElementsAre(std::pair<std::string, CloudAnchorState>{"-", CloudAnchorState::errorCloudIdNotFound},
-                                  std::pair<std::string, CloudAnchorState>{"a", CloudAnchorState::success}));
+    EXPECT_THAT(
+        seen,
+        ElementsAre(std::pair<std::string, CloudAnchorState>{"-", CloudAnchorState::errorCloudIdNotFound},
+                    std::pair<std::string, CloudAnchorState>{"a", CloudAnchorState::success}));
 
     a->cancel();
     session.reset();
     EXPECT_THAT(service.calls(),
-                ElementsAre("createSession", "1.setAuthToken()", "1.setConfiguration(cloudAnchorMode=1)", "1.update(0.5)",
-                            "1.resolveCloudAnchor(a)", "1.resolveCloudAnchor(b)", "1.cancel(a)", "1.destroyed"));
+                ElementsAre("createSession", "1.setAuthToken()", "1.setConfiguration(cloudAnchorMode=1)",
+                            "1.update(0.5)", "1.resolveCloudAnchor(a)", "1.resolveCloudAnchor(b)",
+                            "1.cancel(a)", "1.destroyed"));
     EXPECT_EQ(service.sessionsCreated(), 1u);
     EXPECT_EQ(service.sessionsAlive(), 0u);
 }

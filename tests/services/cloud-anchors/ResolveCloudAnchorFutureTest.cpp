@@ -1,11 +1,10 @@
-#include "services/cloud-anchors/ResolveCloudAnchorFuture.hpp"
-
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
 #include "platform/foundation/RunLoop.hpp"
+#include "services/cloud-anchors/ResolveCloudAnchorFuture.hpp"
 
 namespace wyvo {
 namespace {

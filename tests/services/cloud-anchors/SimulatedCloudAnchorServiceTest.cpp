@@ -1,5 +1,3 @@
-#include "services/cloud-anchors/SimulatedCloudAnchorService.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +7,7 @@
 
 #include "platform/foundation/RunLoop.hpp"
 #include "services/cloud-anchors/CloudAnchorError.hpp"
+#include "services/cloud-anchors/SimulatedCloudAnchorService.hpp"
 
 namespace wyvo {
 namespace {
@@ -22,7 +21,9 @@ arkit::ARFrame frameAt(double t, float x, float z,
     return frame;
 }
 
-double yawOf(const scn::simd_float4x4& m) { return std::atan2(m.columns[2].x, m.columns[2].z) * 180 / std::numbers::pi; }
+double yawOf(const scn::simd_float4x4& m) {
+    return std::atan2(m.columns[2].x, m.columns[2].z) * 180 / std::numbers::pi;
+}
 
 class SimulatedCloudAnchorServiceTest : public ::testing::Test {
   protected:
@@ -51,9 +52,10 @@ class SimulatedCloudAnchorServiceTest : public ::testing::Test {
     }
 
     std::shared_ptr<ResolveCloudAnchorFuture> resolve(CloudAnchorSession& session, const std::string& id) {
-        return session.resolveCloudAnchor(id, [this, id](std::shared_ptr<const CloudAnchor> anchor, CloudAnchorState state) {
-            seen.push_back({id, state, anchor ? std::optional(anchor->transform()) : std::nullopt});
-        });
+        return session.resolveCloudAnchor(
+            id, [this, id](std::shared_ptr<const CloudAnchor> anchor, CloudAnchorState state) {
+                seen.push_back({id, state, anchor ? std::optional(anchor->transform()) : std::nullopt});
+            });
     }
 
     void feed(CloudAnchorSession& session, const arkit::ARFrame& frame) {

@@ -1,0 +1,20 @@
+#include "map-engine/rendering/Line.hpp"
+
+namespace wyvo {
+
+Line::Line(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
+           PointList points, bool isInteractive)
+    : Shape(std::move(id), std::move(name), std::move(elementClass), std::move(meta), std::move(style),
+            isInteractive),
+      points(std::move(points)) {}
+
+Shape& Line::createShape() {
+    cg::Path outline = parsePathWithPoints(points);
+    return finishOutline(outline);
+}
+
+std::vector<Segment> Line::getSegmentsFromShape() const {
+    return ringSegments(absolutePointsOf(points));
+}
+
+}  // namespace wyvo

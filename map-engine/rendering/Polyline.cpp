@@ -1,0 +1,16 @@
+#include "map-engine/rendering/Polyline.hpp"
+
+namespace wyvo {
+
+Polyline::Polyline(ns::Value id, std::string name, std::string elementClass, ns::Dict meta,
+                   WyvoStyleRef style, PointList points, bool isInteractive)
+    : Shape(std::move(id), std::move(name), std::move(elementClass), std::move(meta), std::move(style),
+            isInteractive),
+      points(std::move(points)) {}
+
+Shape& Polyline::createShape() {
+    cg::Path outline = parsePathWithPoints(points);
+    return finishOutline(outline);
+}
+
+}  // namespace wyvo

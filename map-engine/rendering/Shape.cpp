@@ -1,0 +1,314 @@
+#include "map-engine/rendering/Shape.hpp"
+
+#include <cmath>
+#include <numbers>
+#include <utility>
+
+#include "map-engine/rendering/WyvoRenderingKitUtils.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/Number.hpp"
+#include "platform/foundation/Text.hpp"
+#include "platform/ui/GraphicsContext.hpp"
+
+namespace wyvo {
+
+namespace {
+
+ca::Color toLayerColor(const ui::Color& c) {
+    return ui::layerColor(c);
+}
+
+std::optional<ca::Color> toLayerColor(const std::optional<ui::Color>& c) {
+    if (!c) return std::nullopt;
+    return ui::layerColor(*c);
+}
+
+std::optional<ui::Color> toUIColor(const std::optional<ca::Color>& c) {
+    if (!c) return std::nullopt;
+    return ui::colorFromLayer(*c);
+}
+
+}  // namespace
+
+Shape::Shape(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
+             bool isInteractive)
+    : isInteractive(isInteractive),
+      id(std::move(id)),
+      meta(std::move(meta)),
+      className(std::move(elementClass)) {
+    setName(std::move(name));
+    if (style) initialStyle = style;
+    SVGstyle = std::move(style);
+}
+
+// Outline ----------------------------------------------------------------------------------------------
+
+Shape& Shape::createShape() {
+    return *this;
+}
+
+Shape& Shape::finishOutline(const cg::Path& outline) {
+    setBezPath(outline);
+    pathFrame = bezierPath->boundingBox();
+    return createShapeWithPath(*bezierPath);
+}
+
+Shape& Shape::createShapeWithPath(const cg::Path& path) {
+    setPath(path);
+    setFillColor(fill ? toLayerColor(*fill) : ca::Color::black());
+    if (strokeWidth) setLineWidth(*strokeWidth);
+    getSegments();  // computes and keeps them
+    return *this;
+}
+
+cg::Point Shape::getPointsFromArray(const PointPair& pair) {
+    return {ns::floatValue(pair[0]), ns::floatValue(pair[1])};
+}
+
+cg::Path Shape::parsePathWithPoints(const PointList& points) {
+    cg::Path path;
+    if (points.empty()) return path;
+    const cg::Point first = getPointsFromArray(points[0]);
+    path.moveTo(first);
+    const float x0 = static_cast<float>(first.x), y0 = static_cast<float>(first.y);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const cg::Point offset = getPointsFromArray(points[i]);
+        const float x = x0 + static_cast<float>(offset.x);
+        const float y = y0 + static_cast<float>(offset.y);
+        path.lineTo({ns::floatValue(ns::formatF(x)), ns::floatValue(ns::formatF(y))});
+    }
+    return path;
+}
+
+// Styling ----------------------------------------------------------------------------------------------
+
+namespace {
+
+// source[className][property] (class names are never split), or source[property] for icons. An entry
+// that is not a property dictionary is no rule.
+const ns::Value* lookUp(const ns::Dict& source, bool isIcon, const std::string& className,
+                        std::string_view property) {
+    if (isIcon) return source.find(property);
+    if (className.empty()) return nullptr;
+    const ns::Value* entry = source.find(className);
+    if (!entry || !entry->isDict()) return nullptr;
+    return entry->asDict()->find(property);
+}
+
+std::string textOf(const ns::Value* value) {
+    return value ? value->stringValue() : std::string();
+}
+
+std::optional<ui::Color> colorFromText(const std::string& text) {
+    if (ns::lowercase(text) == "none") return ui::Color::clear();
+    return WyvoRenderingKitUtils::colorWithHexString(text);
+}
+
+}  // namespace
+
+WyvoStyleRef Shape::makeStyleFrom(const ns::Dict& source, bool isIcon, const std::string& className,
+                                  cg::Rect* frameToGrow) {
+    auto style = std::make_shared<WyvoStyle>();
+    style->setFillColor(ui::Color::clear());
+    style->setStrokeColor(ui::Color::clear());
+    style->setLineWidth(1);
+    style->setOpacity(1);
+    auto text = [&](std::string_view property) {
+        return textOf(lookUp(source, isIcon, className, property));
+    };
+
+    const std::string display = text("display");
+    if (!display.empty() && ns::lowercase(display) == "none") return style;
+
+    if (const std::string fillText = text("fill"); !fillText.empty())
+        style->setFillColor(colorFromText(fillText));
+    if (const std::string strokeText = text("stroke"); !strokeText.empty())
+        style->setStrokeColor(colorFromText(strokeText));
+
+    // "strokeWidth" (custom sheets) in the shape's own class entry wins over "stroke-width".
+    std::string widthText;
+    const ns::Value* ownEntry = className.empty() ? nullptr : source.find(className);
+    if (ownEntry && ownEntry->isDict() && ownEntry->asDict()->contains("strokeWidth"))
+        widthText = ownEntry->asDict()->get("strokeWidth").stringValue();
+    else
+        widthText = text("stroke-width");
+    if (!widthText.empty()) {
+        float w = ns::floatValue(widthText);
+        if (!(w > 0) || !std::isfinite(w)) w = 1;
+        style->setLineWidth(w);
+        if (frameToGrow && !frameToGrow->isNull()) {
+            const cg::Rect f = *frameToGrow;
+            *frameToGrow = cg::Rect::make(f.origin.x - w / 2.0, f.origin.y - w / 2.0, f.size.width + w,
+                                          f.size.height + w);
+        }
+    }
+
+    if (const std::string join = text("stroke-linejoin"); !join.empty()) {
+        const std::string lower = ns::lowercase(join);
+        if (lower == "round")
+            style->setLineJoin(1);
+        else if (lower == "bevel")
+            style->setLineJoin(2);
+        else if (lower == "miter")
+            style->setLineJoin(0);  // the default join; not stored
+        else
+            ns::log("linejoin not set because: " + join);
+    }
+
+    if (const std::string miter = text("stroke-miterlimit"); !miter.empty()) {
+        const float m = ns::floatValue(miter);
+        style->setMiterLimit(m > 0 ? m : 1);
+    }
+
+    if (const ns::Value* opacity = lookUp(source, isIcon, className, "opacity")) {
+        const float o = opacity->floatValue();
+        style->setOpacity(o > 0 ? o : 0);
+    }
+
+    if (const std::string dashes = text("stroke-dasharray"); !dashes.empty()) {
+        std::vector<double> pattern;
+        for (const std::string& part : ns::split(dashes, ",")) pattern.push_back(ns::floatValue(part));
+        style->setStrokeDashArray(std::move(pattern));
+    }
+    return style;
+}
+
+WyvoStyleRef Shape::makeStyleFrom(const ns::Dict& source, bool isIcon) {
+    return makeStyleFrom(source, isIcon, className, &pathFrame);
+}
+
+void Shape::applyStyleToLayer(const WyvoStyle& style) {
+    if (style.hasFillColor()) setFillColor(toLayerColor(style.getFillColor()));
+    if (style.hasStrokeColor()) setStrokeColor(toLayerColor(style.getStrokeColor()));
+    if (style.hasLineWidth()) setLineWidth(style.getLineWidth());
+    if (style.hasOpacity()) setOpacity(style.getOpacity());
+}
+
+void Shape::createSVGStyleFrom(const ns::Dict& styles) {
+    if (!SVGstyle) {
+        SVGstyle = makeStyleFrom(styles, false);
+        if (bezierPath)
+            SVGstyle->setPath(*bezierPath);
+        else
+            ns::log("Wyvo SDK: no CGPath");
+        initialStyle = SVGstyle;
+    }
+    applyStyleToLayer(*SVGstyle);
+}
+
+void Shape::setSVGStyle(WyvoStyleRef style) {
+    SVGstyle = std::move(style);
+    if (!bezierPath || bezierPath->isEmpty()) ns::log("Wyvo setSVGStyle path is empty.");
+    if (!SVGstyle) return;
+    applyStyleToLayer(*SVGstyle);
+    if (bezierPath) SVGstyle->setPath(*bezierPath);
+}
+
+void Shape::resetShapeStyle() {
+    const WyvoStyle* initial = initialStyle.get();
+    const bool hasFill = initial && initial->hasFillColor();
+    const bool hasStroke = initial && initial->hasStrokeColor();
+
+    setFillColor(hasFill ? toLayerColor(initial->getFillColor()) : ca::Color::black());
+    if (SVGstyle) SVGstyle->setFillColor(toUIColor(fillColor()));
+
+    if (hasStroke)
+        setStrokeColor(toLayerColor(initial->getStrokeColor()));
+    else
+        setStrokeColor(hasFill ? ca::Color::clear() : ca::Color::black());
+    if (SVGstyle) SVGstyle->setStrokeColor(toUIColor(strokeColor()));
+
+    setLineWidth(initial && initial->hasLineWidth() ? initial->getLineWidth() : 1);
+    if (SVGstyle) SVGstyle->setLineWidth(static_cast<float>(lineWidth()));
+
+    setOpacity(initial && initial->hasOpacity() ? initial->getOpacity() : 1);
+    if (SVGstyle) SVGstyle->setOpacity(opacity());
+}
+
+// Segments ---------------------------------------------------------------------------------------------
+
+const std::vector<Segment>& Shape::getSegments() {
+    if (!segments_) segments_ = getSegmentsFromShape();
+    return *segments_;
+}
+
+std::vector<cg::Point> Shape::absolutePointsOf(const PointList& points) {
+    std::vector<cg::Point> result;
+    if (points.empty()) return result;
+    const cg::Point first = getPointsFromArray(points[0]);
+    result.push_back(first);
+    const float x0 = static_cast<float>(first.x), y0 = static_cast<float>(first.y);
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        const cg::Point offset = getPointsFromArray(points[i]);
+        result.push_back({x0 + static_cast<float>(offset.x), y0 + static_cast<float>(offset.y)});
+    }
+    return result;
+}
+
+std::vector<Segment> Shape::ringSegments(const std::vector<cg::Point>& points) {
+    std::vector<Segment> segments;
+    segments.reserve(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        segments.push_back({points[i], points[(i + 1) % points.size()]});
+    return segments;
+}
+
+bool Shape::isWithinBounds(const cg::Rect& rect) const {
+    if (!segments_) return false;
+    const std::vector<cg::Point> polygon = WyvoRenderingKitUtils::boundsToPoints(rect);
+    for (const Segment& s : *segments_) {
+        if (WyvoRenderingKitUtils::pointInPolygon(s.start, polygon) ||
+            WyvoRenderingKitUtils::pointInPolygon(s.end, polygon))
+            return true;
+    }
+    return false;
+}
+
+// Other operations -------------------------------------------------------------------------------------
+
+void Shape::setTransformationMatrix(const cg::AffineTransform& matrix) {
+    transformationMatrix = matrix;
+    hasTransform = true;
+}
+
+void Shape::updateMetaWithData(const ns::Value& data, const std::string& key) {
+    if (!data.isArray()) return;
+    meta.set(key, data);
+}
+
+cg::Path Shape::createArcPathWithPoint(cg::Point center, int radius, int startAngle, int endAngle,
+                                       bool clockWise) {
+    cg::Path path;
+    path.addArc(center, radius, startAngle * std::numbers::pi / 180, endAngle * std::numbers::pi / 180,
+                clockWise);
+    return path;
+}
+
+Shape& Shape::createMultiShapeWithPath(const cg::Path& outer, const std::vector<cg::Path>& holePaths) {
+    cg::Path combined = outer;
+    for (const cg::Path& hole : holePaths) combined.append(hole);
+    setPath(combined);
+    setFillRule(cg::FillRule::evenOdd);
+    setFillColor(fill ? toLayerColor(*fill) : ca::Color::black());
+    if (strokeWidth) setLineWidth(*strokeWidth);
+    if (strokeOpacity) setOpacity(static_cast<float>(*strokeOpacity));
+    return *this;
+}
+
+std::shared_ptr<Shape> Shape::copy() const {
+    std::shared_ptr<Shape> s = makePlain();
+    s->pathFrame = pathFrame;
+    s->bezierPath = bezierPath;
+    s->id = id;
+    s->meta = meta;
+    s->strokeWidth = strokeWidth;
+    s->strokeOpacity = strokeOpacity;
+    s->className = className;
+    s->fill = fill;
+    s->initialStyle = initialStyle;
+    s->isInteractive = isInteractive;
+    s->SVGstyle = SVGstyle;
+    return s;
+}
+
+}  // namespace wyvo

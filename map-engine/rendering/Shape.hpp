@@ -1,0 +1,133 @@
+#pragma once
+// A drawable element of a floor map or an icon: a shape layer with its outline, its current and initial
+// style, its SVG class (also the name of the map layer that holds it), the ids of the venue objects it
+// stands for, and the straight segments that geometry tests use. The seven kinds (Circle, Ellipse, Line,
+// Polygon, Polyline, Rectangle, Path) build the outline from their own fields; the creator calls
+// createShape() after construction.
+#include <array>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "map-engine/rendering/WyvoStyle.hpp"
+#include "platform/foundation/Value.hpp"
+#include "platform/graphics/AffineTransform.hpp"
+#include "platform/graphics/Path.hpp"
+#include "platform/graphics/ShapeLayer.hpp"
+#include "platform/ui/Color.hpp"
+
+namespace wyvo {
+
+class MapLayer;
+
+// A straight piece of a shape's outline, in map coordinates.
+struct Segment {
+    cg::Point start;
+    cg::Point end;
+    bool operator==(const Segment&) const = default;
+};
+
+// Points as the SVG reader hands them over: pairs of decimal texts [x, y]; the first pair is absolute,
+// every later pair is an offset from the first point.
+using PointPair = std::array<std::string, 2>;
+using PointList = std::vector<PointPair>;
+
+class Shape : public ca::ShapeLayer {
+  public:
+    Shape() = default;
+    // `style` (may be null) becomes the current style, and the initial style when given.
+    Shape(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
+          bool isInteractive);
+
+    // Builds the outline, sets pathFrame, the layer path, fill and line width, and the segments.
+    // A plain Shape has no outline and does nothing.
+    virtual Shape& createShape();
+    // Makes `path` the layer path, sets the fill colour (`fill`, else black) and the line width
+    // (`strokeWidth` when set), and stores the segments.
+    Shape& createShapeWithPath(const cg::Path& path);
+    void setBezPath(const cg::Path& path) { bezierPath = path; }
+    // Move to the first pair, then a line to the first point plus every later pair (each sum formed in
+    // single precision and rounded to six decimals). An empty list gives an empty path.
+    static cg::Path parsePathWithPoints(const PointList& points);
+    static cg::Point getPointsFromArray(const PointPair& pair);
+
+    // Styling. `styles` maps class names to property dictionaries (the style sheet's class styles).
+    // Derives the style when the shape has none yet (it becomes the initial style too), then applies it.
+    void createSVGStyleFrom(const ns::Dict& styles);
+    // A new style from the properties of this shape's class in `source` (map shapes), or from `source`
+    // itself (isIcon). A line width read from the sheet grows pathFrame by half the width on every side.
+    WyvoStyleRef makeStyleFrom(const ns::Dict& source, bool isIcon);
+    // The same for a caller without a shape (the icon reader): `className` is the class looked up for
+    // "strokeWidth", and `frameToGrow` (may be null) is grown as above.
+    static WyvoStyleRef makeStyleFrom(const ns::Dict& source, bool isIcon, const std::string& className,
+                                      cg::Rect* frameToGrow);
+    void setSVGStyle(WyvoStyleRef style);
+    // Restores the look of the initial style and writes the restored values into the current style.
+    void resetShapeStyle();
+    void removeSVGStyle() { SVGstyle.reset(); }
+
+    // Segments: computed with getSegmentsFromShape() and kept on first use.
+    const std::vector<Segment>& getSegments();
+    virtual std::vector<Segment> getSegmentsFromShape() const { return {}; }
+    const std::optional<std::vector<Segment>>& segments() const { return segments_; }
+    void setSegments(std::optional<std::vector<Segment>> segments) { segments_ = std::move(segments); }
+    // True as soon as an end of a stored segment lies inside the rectangle (a shape without segments
+    // never is).
+    bool isWithinBounds(const cg::Rect& rect) const;
+
+    void setTransformationMatrix(const cg::AffineTransform& matrix);
+    bool hasTransformationMatrix() const { return hasTransform; }
+    void setTransformShapeStr(std::string text) { transformShapeStr = std::move(text); }
+
+    // Sets meta[key] = data when data is an array; anything else changes nothing.
+    void updateMetaWithData(const ns::Value& data, const std::string& key);
+    void setMetaWithDictionary(std::optional<ns::Dict> dictionary) { meta = dictionary.value_or(ns::Dict{}); }
+
+    // A circular arc around `center`, angles in degrees; clockwise is clockwise on screen (y down).
+    static cg::Path createArcPathWithPoint(cg::Point center, int radius, int startAngle, int endAngle,
+                                           bool clockWise);
+    // The outer path with the holes appended, filled by the even-odd rule.
+    Shape& createMultiShapeWithPath(const cg::Path& outer, const std::vector<cg::Path>& holePaths);
+
+    // A new shape of the same kind with pathFrame, bezierPath, id, meta, strokeWidth, strokeOpacity,
+    // className, fill, initialStyle, isInteractive and SVGstyle (the same style objects). Nothing else is
+    // copied: not the layer's path and colours, the segments, parentLayer, the matrix, transformShapeStr,
+    // the layer name or the kind's own fields.
+    std::shared_ptr<Shape> copy() const;
+
+    // Fields.
+    bool isInteractive = false;
+    bool hasTransform = false;
+    ns::Value id;  // null: no id (shapes read from a map have none)
+    ns::Dict meta;
+    std::optional<double> strokeWidth;
+    std::optional<double> strokeOpacity;
+    std::string className;
+    std::optional<ui::Color> fill;
+    WyvoStyleRef initialStyle;
+    std::weak_ptr<MapLayer> parentLayer;
+    std::string transformShapeStr;
+    WyvoStyleRef SVGstyle;
+    std::optional<cg::Path> bezierPath;
+    cg::Rect pathFrame;
+    cg::AffineTransform transformationMatrix;
+
+  protected:
+    // A plain new shape of the same kind (for copy()).
+    virtual std::shared_ptr<Shape> makePlain() const { return std::make_shared<Shape>(); }
+    // Builds outline and frame from a finished outline (the kinds other than Path).
+    Shape& finishOutline(const cg::Path& outline);
+    // The style's set values go to the layer.
+    void applyStyleToLayer(const WyvoStyle& style);
+    // The first pair as it is, then the first point plus every later pair (single precision).
+    static std::vector<cg::Point> absolutePointsOf(const PointList& points);
+    // Every point to the next and the last back to the first.
+    static std::vector<Segment> ringSegments(const std::vector<cg::Point>& points);
+
+    std::optional<std::vector<Segment>> segments_;
+};
+
+using ShapeRef = std::shared_ptr<Shape>;
+
+}  // namespace wyvo

@@ -1,0 +1,625 @@
+#include "map-engine/rendering/WyvoSVGParser.hpp"
+
+#include <cctype>
+#include <cmath>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "map-engine/rendering/Circle.hpp"
+#include "map-engine/rendering/Ellipse.hpp"
+#include "map-engine/rendering/Line.hpp"
+#include "map-engine/rendering/Path.hpp"
+#include "map-engine/rendering/Polygon.hpp"
+#include "map-engine/rendering/Polyline.hpp"
+#include "map-engine/rendering/Rectangle.hpp"
+#include "map-engine/rendering/Shape.hpp"
+#include "map-engine/rendering/WyvoIconView.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/Number.hpp"
+#include "platform/foundation/Text.hpp"
+
+namespace wyvo {
+
+namespace {
+
+// The parts as the platform prints a list of texts.
+std::string describeParts(const std::vector<std::string>& parts) {
+    std::string out = "(\n";
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& p = parts[i];
+        bool plain = !p.empty();
+        for (unsigned char c : p)
+            if (!(std::isalnum(c) || c == '_' || c == '.' || c == '$' || c == '/')) plain = false;
+        out += "    ";
+        out += plain ? p : "\"" + p + "\"";
+        out += i + 1 < parts.size() ? ",\n" : "\n";
+    }
+    return out + ")";
+}
+
+// The property dictionary stored under `name`, or null when there is none (or the entry is no dictionary).
+const ns::Dict* ruleNamed(const ns::Dict& styles, std::string_view name) {
+    const ns::Value* v = styles.find(name);
+    return v && v->isDict() ? v->asDict() : nullptr;
+}
+
+// The entries of the custom sheet under `key` that are dictionaries.
+std::vector<ns::Dict> customEntries(const ns::Dict& customStyles, std::string_view key) {
+    std::vector<ns::Dict> entries;
+    for (const ns::Value& v : customStyles.getArray(key))
+        if (const ns::Dict* d = v.asDict()) entries.push_back(*d);
+    return entries;
+}
+
+// Sets every key of the entry but "layerName" in the class's property dictionary.
+void mergeEntry(ns::Dict& styles, const std::string& className, const ns::Dict& entry) {
+    ns::Dict updated = *ruleNamed(styles, className);
+    for (const auto& [key, value] : entry)
+        if (key != "layerName") updated.set(key, value);
+    styles.set(className, ns::Value(std::move(updated)));
+}
+
+std::optional<std::string> layerNameOf(const ns::Dict& entry) {
+    const ns::Value* v = entry.find("layerName");
+    if (!v) return std::nullopt;
+    return v->stringValue();
+}
+
+}  // namespace
+
+WyvoIconStyleRef WyvoSVGParser::defaultStyles() {
+    if (!defaultStyles_) {
+        defaultStyles_ = std::make_shared<WyvoIconStyle>();
+        defaultStyles_->width = static_cast<double>(width_);
+        defaultStyles_->height = static_cast<double>(height_);
+    }
+    return defaultStyles_;
+}
+
+std::optional<ns::Dict> WyvoSVGParser::stringToDictionary(std::string_view text) {
+    if (ns::replaceAll(text, " ", "").empty()) return std::nullopt;
+    ns::Dict result;
+    std::string className;
+    ns::Dict properties;
+    for (std::string piece : ns::split(text, "}.")) {
+        piece += "}";
+        if (!piece.empty() && piece[0] == '.') piece.erase(0, 1);
+        for (const std::string& part : ns::split(piece, "{")) {
+            if (part.empty()) continue;
+            if (part.find('}') == std::string::npos) {
+                className = part;
+                continue;
+            }
+            for (const std::string& declaration : ns::split(ns::replaceAll(part, "}", ""), ";")) {
+                if (declaration.empty()) continue;
+                const std::vector<std::string> pair = ns::split(declaration, ":");
+                if (pair.size() == 2)
+                    properties.set(pair[0], ns::Value(pair[1]));
+                else
+                    ns::log("Data issue stringToDictionary: " + describeParts(pair));
+            }
+        }
+        if (!className.empty() && !properties.empty()) {
+            if (className.find(' ') != std::string::npos)
+                ns::log("Wyvo SDK: style class name contains a space: \"" + className +
+                        "\" (write each rule right after the previous one's \"}\")");
+            result.set(className, ns::Value(properties));
+            properties.clear();
+            className.clear();
+        }
+    }
+    return result;
+}
+
+void WyvoSVGParser::mergeCustomMapStyles(ns::Dict& styles, const ns::Dict& customStyles) {
+    for (const ns::Dict& entry : customEntries(customStyles, "mapStyle")) {
+        const auto layerName = layerNameOf(entry);
+        if (!layerName) continue;
+        const std::string wanted = ns::lowercase(*layerName);
+        for (const std::string& className : styles.keys())
+            if (ns::lowercase(className) == wanted && ruleNamed(styles, className))
+                mergeEntry(styles, className, entry);
+    }
+}
+
+void WyvoSVGParser::mergeCustomIconStyles(ns::Dict& styles, WyvoIconStyle& defaultStyles,
+                                          const ns::Dict& customStyles, std::string_view type) {
+    const std::string_view key = type == "amenity" ? "amenityStyle" : "pathTypeStyle";
+    for (const ns::Dict& entry : customEntries(customStyles, key)) {
+        if (const auto layerName = layerNameOf(entry)) {
+            if (layerName->empty()) continue;
+            const std::string wanted = ns::lowercase(*layerName);
+            bool merged = false;
+            for (const std::string& className : styles.keys()) {
+                if (ns::lowercase(className) == wanted && ruleNamed(styles, className)) {
+                    mergeEntry(styles, className, entry);
+                    merged = true;
+                    break;
+                }
+            }
+            if (!merged) {
+                ns::Dict properties;
+                for (const auto& [k, v] : entry)
+                    if (k != "layerName") properties.set(k, v);
+                styles.set(ns::capitalized(*layerName), ns::Value(std::move(properties)));
+            }
+            continue;
+        }
+        if (entry.empty()) continue;
+        const auto& [firstKey, value] = *entry.begin();
+        if (firstKey == "width")
+            defaultStyles.width = static_cast<double>(value.floatValue());
+        else if (firstKey == "height")
+            defaultStyles.height = static_cast<double>(value.floatValue());
+    }
+}
+
+WyvoSVGParser::IconElementStyle WyvoSVGParser::deriveIconElementStyle(const std::string& elementClass,
+                                                                      const ns::Dict& styles,
+                                                                      WyvoIconStyle& defaultStyles,
+                                                                      ns::Dict& allStyles) {
+    struct LayerSlot {
+        const char* upper;
+        const char* lower;
+        WyvoStyleRef WyvoIconStyle::*field;
+        void (WyvoIconStyle::*store)(WyvoStyleRef);
+    };
+    static const LayerSlot slots[] = {
+        {"Foreground", "foreground", &WyvoIconStyle::foregroundStyle, &WyvoIconStyle::setStyleForeground},
+        {"Middleground", "middleground", &WyvoIconStyle::middlegroundStyle,
+         &WyvoIconStyle::setStyleMiddleground},
+        {"Background", "background", &WyvoIconStyle::backgroundStyle, &WyvoIconStyle::setStyleBackground},
+    };
+
+    for (const LayerSlot& slot : slots) {
+        const WyvoStyleRef& current = defaultStyles.*slot.field;
+        if (current && (current->hasFillColor() || current->hasStrokeColor())) continue;
+        const ns::Dict* rule = ruleNamed(styles, slot.upper);
+        if (!rule) rule = ruleNamed(styles, slot.lower);
+        WyvoStyleRef style =
+            rule ? Shape::makeStyleFrom(*rule, true, std::string(), nullptr) : std::make_shared<WyvoStyle>();
+        (defaultStyles.*slot.store)(std::move(style));
+    }
+
+    allStyles.clear();
+    for (const auto& [name, value] : styles) allStyles.set(ns::lowercase(name), value);
+
+    IconElementStyle result{nullptr, "SVGIcon"};
+    const std::string lower = ns::lowercase(elementClass);
+    for (const LayerSlot& slot : slots) {
+        if (lower == slot.lower) {
+            result.style = defaultStyles.*slot.field;
+            return result;
+        }
+    }
+    if (lower.empty()) {
+        result.style = std::make_shared<WyvoStyle>();
+        result.style->setLineWidth(1);
+        result.style->setStrokeColor(ui::Color::clear());
+        result.style->setFillColor(ui::Color::black());
+        return result;
+    }
+    result.elementClassName = "SVGIconCustom";
+    if (const ns::Dict* rule = ruleNamed(allStyles, lower)) {
+        result.style = Shape::makeStyleFrom(*rule, true, std::string(), nullptr);
+    } else {
+        result.style = std::make_shared<WyvoStyle>();
+        result.style->setFillColor(ui::Color::black());
+    }
+    return result;
+}
+
+// Reading map and icon SVGs ------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kMetaKeys[] = {"data-unit", "waypoint-unit", "data-lbox", "waypoint-lbox"};
+
+// Whitespace and line breaks, the separators of a rectangle's matrix numbers.
+bool isMatrixSeparator(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+std::vector<std::string> splitNonEmpty(std::string_view text, bool (*isSeparator)(char)) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || isSeparator(text[i])) {
+            if (i > start) parts.emplace_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+void mergeAttributes(ns::Dict& into, const ns::XmlAttributes& attributes) {
+    for (const auto& [name, value] : attributes) into.set(name, ns::Value(value));
+}
+
+// The style text's classes merged in, when it has any.
+void mergeStyleText(ns::Dict& into, const std::optional<std::string>& text) {
+    if (!text) return;
+    if (auto parsed = WyvoSVGParser::stringToDictionary(*text)) into.merge(*parsed);
+}
+
+bool isShapeElement(std::string_view name) {
+    return name == "path" || name == "polygon" || name == "circle" || name == "ellipse" ||
+           name == "polyline" || name == "rect" || name == "line";
+}
+
+// The attribute's value, or an empty text when there is none.
+const std::string& attribute(const ns::XmlAttributes& attributes, std::string_view name) {
+    static const std::string none;
+    for (const auto& [key, value] : attributes)
+        if (key == name) return value;
+    return none;
+}
+
+double number(const ns::XmlAttributes& a, std::string_view key) {
+    return ns::floatValue(attribute(a, key));
+}
+
+// The text a line's point list is made from: "x1,y1 x2,y2".
+std::string linePoints(const ns::XmlAttributes& a) {
+    return attribute(a, "x1") + "," + attribute(a, "y1") + " " + attribute(a, "x2") + "," +
+           attribute(a, "y2");
+}
+
+// A map shape's id lists.
+ns::Dict mapMeta(const ns::XmlAttributes& a) {
+    ns::Dict meta;
+    for (const char* key : kMetaKeys) {
+        const std::string& text = attribute(a, key);
+        if (!text.empty()) meta.set(key, ns::Value(WyvoSVGParser::stringToArrayOfNumbers(text)));
+    }
+    return meta;
+}
+
+}  // namespace
+
+const std::string& WyvoSVGParser::ElementRecord::get(std::string_view name) const {
+    return attribute(attributes, name);
+}
+
+ns::Array WyvoSVGParser::stringToArrayOfNumbers(std::string_view text) {
+    ns::Array numbers;
+    for (const std::string& part : ns::split(ns::replaceAll(text, " ", ""), ","))
+        numbers.emplace_back(ns::intValue(part));
+    return numbers;
+}
+
+PointList WyvoSVGParser::formatSVGPoints(std::string_view text, bool isPolygon) {
+    PointList points;
+    if (text.empty()) {
+        ns::log("Invalid points array");
+        return points;
+    }
+    float x0 = 0, y0 = 0;
+    bool lastRepeatsFirst = false;
+    for (const std::string& part : ns::split(text, " ")) {
+        if (part.empty()) continue;
+        const std::vector<std::string> items = ns::split(part, ",");
+        if (items.size() < 2) continue;
+        const float x = ns::floatValue(items[0]), y = ns::floatValue(items[1]);
+        if (points.empty()) {
+            // The first part with two numbers is the origin, wherever it stands.
+            x0 = x;
+            y0 = y;
+            points.push_back({ns::formatF(x0), ns::formatF(y0)});
+            continue;
+        }
+        const float dx = x - x0, dy = y - y0;
+        points.push_back({ns::formatF(dx), ns::formatF(dy)});
+        lastRepeatsFirst = x == x0 && y == y0;
+    }
+    // A polygon closes itself: the closing repeat of its first point is left out.
+    if (isPolygon && lastRepeatsFirst) points.pop_back();
+    return points;
+}
+
+cg::AffineTransform WyvoSVGParser::getTransfromWithString(std::string_view text) {
+    transformationArray_.clear();
+    if (text.empty()) return cg::AffineTransform::identity();
+    std::string numbers = ns::replaceAll(text, "matrix", "");
+    numbers = ns::replaceAll(numbers, "(", "");
+    numbers = ns::replaceAll(numbers, ")", "");
+    for (const std::string& part : ns::split(numbers, " "))
+        if (!part.empty()) transformationArray_.push_back(ns::floatValue(part));
+    if (transformationArray_.size() < 6) return cg::AffineTransform::identity();
+    const auto& t = transformationArray_;
+    return cg::AffineTransform::make(t[0], t[1], t[2], t[3], t[4], t[5]);
+}
+
+void WyvoSVGParser::cleanUp() {
+    elements_.clear();
+    svgs_.clear();
+    uses_.clear();
+    transformationArray_.clear();
+    styles_ = ns::Dict();
+    symbols_.clear();
+    gs_.clear();
+    currentElementValue_.reset();
+    arrayOfShapes_.clear();
+    defaultStyles_.reset();
+    allStyles_ = ns::Dict();
+    transformationMatrix_ = cg::AffineTransform::identity();
+    parserError_.reset();
+}
+
+bool WyvoSVGParser::parse(std::string_view svg) {
+    ns::XmlReader reader(svg);
+    if (reader.parse(*this)) return true;
+    parserError_ = reader.error().toError();
+    return false;
+}
+
+void WyvoSVGParser::didStartElement(const std::string& name, const ns::XmlAttributes& attributes) {
+    if (name == "svg") {
+        mergeAttributes(svgs_, attributes);
+    } else if (name == "style") {
+        mergeAttributes(styles_, attributes);
+    } else if (name == "symbol") {
+        mergeAttributes(symbols_, attributes);
+    } else if (isShapeElement(name)) {
+        elements_.push_back({name, attributes});
+    } else if (name == "use") {
+        mergeAttributes(uses_, attributes);
+    } else if (name == "g") {
+        mergeAttributes(gs_, attributes);
+    }
+}
+
+void WyvoSVGParser::foundCharacters(std::string_view characters) {
+    std::string kept;
+    kept.reserve(characters.size());
+    for (const char c : characters)
+        if (c != '\n' && c != '\t') kept.push_back(c);
+    if (kept.empty()) return;
+    if (currentElementValue_)
+        currentElementValue_->append(kept);
+    else
+        currentElementValue_ = std::move(kept);
+}
+
+void WyvoSVGParser::didEndElement(const std::string& name) {
+    if (name == "svg") {
+        if (currentElementValue_ && !currentElementValue_->empty())
+            mergeStyleText(svgs_, currentElementValue_);
+        finishDocument();
+        return;  // the collected text is kept
+    }
+    if (name == "style") {
+        if (currentElementValue_ && !currentElementValue_->empty())
+            mergeStyleText(styles_, currentElementValue_);
+    } else if (name == "symbol") {
+        mergeStyleText(symbols_, currentElementValue_);
+    } else if (isShapeElement(name)) {
+        // Style text inside a shape element is a record of its own, which builds no shape.
+        if (currentElementValue_ && stringToDictionary(*currentElementValue_)) elements_.push_back({});
+    } else if (name == "use") {
+        mergeStyleText(uses_, currentElementValue_);
+    } else if (name == "g") {
+        mergeStyleText(gs_, currentElementValue_);
+    } else {
+        ns::log("Something else: " + name);
+    }
+    currentElementValue_.reset();
+}
+
+void WyvoSVGParser::finishDocument() {
+    transformationMatrix_ = getTransfromWithString(ns::lowercase(uses_.getString("transform")));
+
+    // The size: four numbers separated by whitespace and/or commas; anything else keeps the size.
+    const std::vector<std::string> parts =
+        splitNonEmpty(svgs_.getString("viewBox"), [](char c) { return c == ',' || isMatrixSeparator(c); });
+    if (parts.size() != 4) return;
+    float v[4];
+    for (int i = 0; i < 4; ++i) {
+        if (ns::parseFloatPrefix(parts[i], v[i]) != parts[i].size()) return;
+    }
+    const float w = v[2] - v[0], h = v[3] - v[1];
+    if (!std::isfinite(w) || !std::isfinite(h)) return;
+    width_ = w;
+    height_ = h;
+}
+
+// Map shapes --------------------------------------------------------------------------------------------
+
+std::vector<ShapeRef> WyvoSVGParser::gatherShapeDataInContext(
+    const std::vector<ElementRecord>& elements) const {
+    std::vector<ShapeRef> shapes;
+    shapes.reserve(elements.size());
+    for (const ElementRecord& record : elements) {
+        const std::string& kind = record.shape;
+        ShapeRef shape;
+        if (kind == "path")
+            shape = gatherPath(record);
+        else if (kind == "polygon")
+            shape = gatherPolygon(record);
+        else if (kind == "circle")
+            shape = gatherCircle(record);
+        else if (kind == "ellipse")
+            shape = gatherEllipse(record);
+        else if (kind == "polyline")
+            shape = gatherPolyline(record);
+        else if (kind == "rect")
+            shape = gatherRect(record);
+        else if (kind == "line")
+            shape = gatherLine(record);
+        if (shape) shapes.push_back(std::move(shape));
+    }
+    return shapes;
+}
+
+ShapeRef WyvoSVGParser::gatherPolygon(const ElementRecord& record) const {
+    auto shape =
+        std::make_shared<Polygon>(ns::Value(), "polygon", record.get("class"), mapMeta(record.attributes),
+                                  nullptr, formatSVGPoints(record.get("points"), true), true);
+    if (hasTransformationMatrix()) shape->setTransformationMatrix(transformationMatrix_);
+    shape->createShape();
+    shape->createSVGStyleFrom(styles_);
+    if (shape->SVGstyle) shape->SVGstyle->closePath(true);
+    return shape;
+}
+
+ShapeRef WyvoSVGParser::gatherRect(const ElementRecord& record) const {
+    auto shape = std::make_shared<Rectangle>(
+        ns::Value(), "rect", record.get("class"), mapMeta(record.attributes), nullptr,
+        number(record.attributes, "x"), number(record.attributes, "y"), number(record.attributes, "width"),
+        number(record.attributes, "height"), true);
+    const std::string& transform = record.get("transform");
+    if (!transform.empty()) {
+        shape->setTransformShapeStr(transform);
+        shape->createShape();
+        if (transform.find("matrix(") != std::string::npos) {
+            const std::string numbers = ns::replaceAll(ns::replaceAll(transform, "matrix(", ""), ")", "");
+            // Empty parts (double spaces, a leading space) do not count.
+            const std::vector<std::string> parts = splitNonEmpty(numbers, isMatrixSeparator);
+            if (parts.size() >= 6) {
+                float m[6];
+                for (int i = 0; i < 6; ++i) m[i] = ns::floatValue(parts[static_cast<std::size_t>(i)]);
+                shape->setAffineTransform(cg::AffineTransform::make(m[0], m[1], m[2], m[3], m[4], m[5]));
+            }
+        }
+    } else {
+        shape->createShape();
+    }
+    shape->createSVGStyleFrom(styles_);
+    if (shape->SVGstyle) shape->SVGstyle->closePath(true);
+    return shape;
+}
+
+ShapeRef WyvoSVGParser::gatherPath(const ElementRecord& record) const {
+    auto shape = std::make_shared<Path>(ns::Value(), "path", record.get("class"), mapMeta(record.attributes),
+                                        nullptr, record.get("d"), true);
+    shape->createShape();
+    shape->createSVGStyleFrom(styles_);
+    return shape;
+}
+
+ShapeRef WyvoSVGParser::gatherPolyline(const ElementRecord& record) const {
+    auto shape =
+        std::make_shared<Polyline>(ns::Value(), "polyline", record.get("class"), mapMeta(record.attributes),
+                                   nullptr, formatSVGPoints(record.get("points"), false), true);
+    shape->createShape();
+    shape->createSVGStyleFrom(styles_);
+    if (shape->SVGstyle) shape->SVGstyle->closePath(true);
+    return shape;
+}
+
+ShapeRef WyvoSVGParser::gatherLine(const ElementRecord& record) const {
+    auto shape = std::make_shared<Line>(ns::Value(), "line", record.get("class"), mapMeta(record.attributes),
+                                        nullptr, formatSVGPoints(linePoints(record.attributes), false), true);
+    shape->createShape();
+    shape->createSVGStyleFrom(styles_);
+    return shape;
+}
+
+ShapeRef WyvoSVGParser::gatherCircle(const ElementRecord& record) const {
+    auto shape =
+        std::make_shared<Circle>(ns::Value(), "circle", record.get("class"), mapMeta(record.attributes),
+                                 nullptr, number(record.attributes, "cx"), number(record.attributes, "cy"),
+                                 number(record.attributes, "r"), true);
+    shape->createShape();
+    shape->createSVGStyleFrom(styles_);
+    return shape;
+}
+
+ShapeRef WyvoSVGParser::gatherEllipse(const ElementRecord& record) const {
+    auto shape = std::make_shared<Ellipse>(
+        ns::Value(), "ellipse", record.get("class"), mapMeta(record.attributes), nullptr,
+        number(record.attributes, "cx"), number(record.attributes, "cy"), 2 * number(record.attributes, "rx"),
+        2 * number(record.attributes, "ry"), true);
+    shape->createShape();
+    shape->createSVGStyleFrom(styles_);
+    return shape;
+}
+
+void WyvoSVGParser::parseMapWithSVG(std::string_view svg, const MapCompletionHandler& completionHandler) {
+    cleanUp();
+    parseIcon_ = false;
+    if (!parse(svg)) {
+        ns::log("Wyvo SDK: cannot read the SVG map: " + parserError_->description);
+        if (completionHandler) completionHandler(cg::Rect::zero(), std::nullopt, std::nullopt, parserError_);
+        return;
+    }
+    if (customStyles_) mergeCustomMapStyles(styles_, *customStyles_);
+    shapeArrayLoading_ = gatherShapeDataInContext(elements_);
+    std::vector<ShapeRef> shapes = std::move(shapeArrayLoading_);
+    shapeArrayLoading_.clear();
+    if (completionHandler)
+        completionHandler(cg::Rect::make(0, 0, width_, height_), std::move(shapes), styles_, std::nullopt);
+}
+
+// Icons -------------------------------------------------------------------------------------------------
+
+std::shared_ptr<WyvoIconView> WyvoSVGParser::parseIconWithSVG(std::string_view svg, std::string_view type) {
+    cleanUp();
+    parseIcon_ = true;
+    if (!parse(svg)) return nullptr;
+    if (customStyles_) mergeCustomIconStyles(styles_, *defaultStyles(), *customStyles_, type);
+    convertToIcon();
+    auto icon = std::make_shared<WyvoIconView>(cg::Rect::make(0, 0, width_, height_), weak_from_this().lock(),
+                                               arrayOfShapes_);
+    icon->setBackgroundColor(ui::Color::clear());
+    return icon;
+}
+
+void WyvoSVGParser::convertToIcon() {
+    arrayOfShapes_.clear();
+    for (const ElementRecord& record : elements_) {
+        setThisStyle_.reset();
+        elementClassNameString_ = "SVGIcon";
+        IconElementStyle derived =
+            deriveIconElementStyle(record.get("class"), styles_, *defaultStyles(), allStyles_);
+        setThisStyle_ = std::move(derived.style);
+        elementClassNameString_ = std::move(derived.elementClassName);
+        if (ShapeRef shape = gatherIconShape(record)) arrayOfShapes_.push_back(std::move(shape));
+    }
+}
+
+ShapeRef WyvoSVGParser::gatherIconShape(const ElementRecord& record) const {
+    const std::string& kind = record.shape;
+    ns::Dict meta;
+    if (const std::string& cls = record.get("class"); !cls.empty()) meta.set("iconLayer", ns::Value(cls));
+    ShapeRef shape;
+    if (kind == "path") {
+        shape = std::make_shared<Path>(ns::Value(), "path", elementClassNameString_, meta, setThisStyle_,
+                                       record.get("d"), false);
+    } else if (kind == "polygon") {
+        shape = std::make_shared<Polygon>(ns::Value(), "polygon", elementClassNameString_, meta,
+                                          setThisStyle_, formatSVGPoints(record.get("points"), true), false);
+    } else if (kind == "circle") {
+        shape = std::make_shared<Circle>(ns::Value(), "circle", elementClassNameString_, meta, setThisStyle_,
+                                         number(record.attributes, "cx"), number(record.attributes, "cy"),
+                                         number(record.attributes, "r"), false);
+    } else if (kind == "ellipse") {
+        shape = std::make_shared<Ellipse>(
+            ns::Value(), "ellipse", elementClassNameString_, meta, setThisStyle_,
+            number(record.attributes, "cx"), number(record.attributes, "cy"),
+            2 * number(record.attributes, "rx"), 2 * number(record.attributes, "ry"), false);
+    } else if (kind == "polyline") {
+        shape =
+            std::make_shared<Polyline>(ns::Value(), "polyline", elementClassNameString_, meta, setThisStyle_,
+                                       formatSVGPoints(record.get("points"), false), false);
+    } else if (kind == "line") {
+        shape = std::make_shared<Line>(ns::Value(), "polyline", elementClassNameString_, meta, setThisStyle_,
+                                       formatSVGPoints(linePoints(record.attributes), false), false);
+    } else if (kind == "rect") {
+        shape = std::make_shared<Rectangle>(ns::Value(), "rect", elementClassNameString_, meta, setThisStyle_,
+                                            number(record.attributes, "x"), number(record.attributes, "y"),
+                                            number(record.attributes, "width"),
+                                            number(record.attributes, "height"), false);
+    } else {
+        return nullptr;
+    }
+    shape->createShape();
+    if (kind == "rect" && shape->SVGstyle && !shape->SVGstyle->hasFillColor() &&
+        !shape->SVGstyle->hasStrokeColor())
+        shape->SVGstyle->setStrokeColor(ui::Color::black());
+    if (hasTransformationMatrix()) shape->setTransformationMatrix(transformationMatrix_);
+    return shape;
+}
+
+}  // namespace wyvo

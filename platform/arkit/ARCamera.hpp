@@ -1,0 +1,20 @@
+#pragma once
+// The camera of one AR frame: where it is in the session's world and how well it is tracked.
+#include "platform/scene/Simd.hpp"
+
+namespace arkit {
+
+// How well the session knows the camera's pose.
+enum class ARTrackingState {
+    notAvailable,  // no pose yet
+    limited,       // a pose of doubtful quality
+    normal,        // a good pose
+};
+
+struct ARCamera {
+    // The camera's pose in world space (a rigid transform; the camera looks along its own -z).
+    scn::simd_float4x4 transform = scn::matrix_identity_float4x4;
+    ARTrackingState trackingState = ARTrackingState::notAvailable;
+};
+
+}  // namespace arkit

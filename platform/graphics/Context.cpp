@@ -1,0 +1,11 @@
+#include "platform/graphics/Context.hpp"
+
+namespace cg {
+
+void Context::fillRect(const Rect& rect) {
+    Path path;
+    path.addRect(rect);
+    fillPath(path);
+}
+
+}  // namespace cg

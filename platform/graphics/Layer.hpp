@@ -1,0 +1,125 @@
+#pragma once
+// The layer tree in the platform's manner: a layer has bounds, a position in its superlayer, an anchor
+// point that ties the two together, and a transform about the anchor point; its frame is derived from
+// them. Layers are shared objects (std::shared_ptr); a layer holds its sublayers strongly and its
+// superlayer weakly. Layers belong to the main thread.
+#include <any>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/graphics/AffineTransform.hpp"
+#include "platform/graphics/Animation.hpp"
+#include "platform/graphics/Geometry.hpp"
+#include "platform/graphics/Transform3D.hpp"
+
+namespace ca {
+
+// An RGBA colour as layers hold it, components in [0, 1]. The UI colour converts to and from it.
+struct Color {
+    double red = 0, green = 0, blue = 0, alpha = 0;
+
+    static constexpr Color make(double r, double g, double b, double a = 1) { return {r, g, b, a}; }
+    static constexpr Color clear() { return {}; }
+    static constexpr Color black() { return {0, 0, 0, 1}; }
+    bool operator==(const Color&) const = default;
+};
+
+class Layer : public std::enable_shared_from_this<Layer> {
+  public:
+    Layer() = default;
+    virtual ~Layer();
+    Layer(const Layer&) = delete;
+    Layer& operator=(const Layer&) = delete;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+
+    // Sublayers, back to front.
+    const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
+    std::shared_ptr<Layer> superlayer() const { return superlayer_.lock(); }
+    // Adds on top. A layer that has a superlayer leaves it first; adding null, the layer itself or one of
+    // its ancestors does nothing.
+    void addSublayer(const std::shared_ptr<Layer>& layer);
+    // Inserts at `index` (clamped to the count), with the same rules as addSublayer.
+    void insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t index);
+    void removeFromSuperlayer();
+
+    const cg::Rect& bounds() const { return bounds_; }
+    void setBounds(const cg::Rect& bounds) { bounds_ = bounds; }
+    cg::Point position() const { return position_; }
+    void setPosition(cg::Point position) { position_ = position; }
+    // In unit coordinates of the bounds: (0, 0) top left, (1, 1) bottom right. Default (0.5, 0.5).
+    cg::Point anchorPoint() const { return anchorPoint_; }
+    void setAnchorPoint(cg::Point anchor) { anchorPoint_ = anchor; }
+    Float zPosition() const { return zPosition_; }
+    void setZPosition(Float z) { zPosition_ = z; }
+
+    const Transform3D& transform() const { return transform_; }
+    void setTransform(const Transform3D& t) { transform_ = t; }
+    // The 2-D part of the transform; setting it replaces the whole transform by its embedding.
+    cg::AffineTransform affineTransform() const { return transform_.affineTransform(); }
+    void setAffineTransform(const cg::AffineTransform& t) {
+        transform_ = Transform3D::makeAffineTransform(t);
+    }
+
+    // The bounding box, in the superlayer's coordinates, of the bounds moved so that the anchor point
+    // sits at the position and transformed about it.
+    cg::Rect frame() const;
+    // Sets the bounds size and the position so that, with an identity transform, frame() gives the
+    // rectangle back. The bounds origin and the transform stay. A null rectangle does nothing.
+    void setFrame(const cg::Rect& frame);
+
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden) { hidden_ = hidden; }
+    float opacity() const { return opacity_; }
+    void setOpacity(float opacity) { opacity_ = opacity; }
+    const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
+    void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+
+    // Key-value storage for values the layer itself does not know. Setting an empty value removes the key.
+    void setValue(const std::string& key, std::any value);
+    const std::any* valueForKey(const std::string& key) const;
+    template <class T>
+    const T* valueForKey(const std::string& key) const {
+        const std::any* v = valueForKey(key);
+        return v ? std::any_cast<T>(v) : nullptr;
+    }
+
+    // Stores a copy of the animation under the key, replacing (and completing unfinished) one stored
+    // under the same key; the new one goes last. Null does nothing.
+    void addAnimation(const AnimationRef& animation, const std::string& key);
+    AnimationRef animationForKey(const std::string& key) const;
+    std::vector<std::string> animationKeys() const;  // in the order the animations were added
+    void removeAnimationForKey(const std::string& key);
+    void removeAllAnimations();
+
+  private:
+    struct StoredAnimation {
+        std::string key;
+        AnimationRef animation;
+        bool finished = false;  // its completion already ran (kept because not removed on completion)
+    };
+    static void completeLater(const AnimationRef& animation, bool finished);
+    void animationDidFinish(const AnimationRef& animation);
+
+    std::string name_;
+    std::vector<std::shared_ptr<Layer>> sublayers_;
+    std::weak_ptr<Layer> superlayer_;
+    cg::Rect bounds_;
+    cg::Point position_;
+    cg::Point anchorPoint_{0.5, 0.5};
+    Float zPosition_ = 0;
+    Transform3D transform_;
+    bool hidden_ = false;
+    float opacity_ = 1;
+    std::optional<Color> backgroundColor_;
+    std::vector<std::pair<std::string, std::any>> values_;
+    std::vector<StoredAnimation> animations_;
+};
+
+using LayerRef = std::shared_ptr<Layer>;
+
+}  // namespace ca

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <string>
+
+#include "platform/graphics/CairoContext.hpp"
+#include "platform/graphics/Renderer.hpp"
+#include "platform/graphics/ShapeLayer.hpp"
+
+namespace {
+
+constexpr ca::Color kRed = ca::Color::make(1, 0, 0);
+constexpr ca::Color kBlue = ca::Color::make(0, 0, 1);
+constexpr ca::Color kWhite = ca::Color::make(1, 1, 1);
+
+std::shared_ptr<ca::ShapeLayer> rectLayer(const cg::Rect& rect, std::optional<ca::Color> fill) {
+    auto layer = std::make_shared<ca::ShapeLayer>();
+    cg::Path path;
+    path.addRect(rect);
+    layer->setPath(path);
+    layer->setFillColor(fill);
+    return layer;
+}
+
+::testing::AssertionResult colorNear(const ca::Color& actual, const ca::Color& expected, double eps = 0.02) {
+    if (std::abs(actual.red - expected.red) <= eps && std::abs(actual.green - expected.green) <= eps &&
+        std::abs(actual.blue - expected.blue) <= eps && std::abs(actual.alpha - expected.alpha) <= eps)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << actual.red << ", " << actual.green << ", " << actual.blue << ", " << actual.alpha
+           << ") instead of (" << expected.red << ", " << expected.green << ", " << expected.blue << ", "
+           << expected.alpha << ")";
+}
+
+struct Sample {
+    int x, y;
+    ca::Color color;
+};
+
+void expectSamples(const cg::Image& image, std::initializer_list<Sample> samples) {
+    for (const auto& s : samples) {
+        SCOPED_TRACE("pixel " + std::to_string(s.x) + "," + std::to_string(s.y));
+        EXPECT_TRUE(colorNear(image.pixel(s.x, s.y), s.color));
+    }
+}
+
+TEST(Renderer, fills_and_strokes_shape_layers_with_their_settings) {
+    auto root = std::make_shared<ca::Layer>();
+    auto square = rectLayer(cg::Rect::make(10, 10, 20, 20), kRed);
+    square->setStrokeColor(kBlue);
+    square->setLineWidth(4);
+    root->addSublayer(square);
+
+    // Even-odd: the inner square is a hole.
+    auto ring = std::make_shared<ca::ShapeLayer>();
+    cg::Path ringPath;
+    ringPath.addRect(cg::Rect::make(40, 10, 20, 20));
+    ringPath.addRect(cg::Rect::make(45, 15, 10, 10));
+    ring->setPath(ringPath);
+    ring->setFillRule(cg::FillRule::evenOdd);
+    root->addSublayer(ring);
+
+    // Dashes 4 on, 4 off along y = 50, and a stroke drawn only over its first half.
+    auto dashed = std::make_shared<ca::ShapeLayer>();
+    cg::Path line;
+    line.moveTo({0, 50});
+    line.lineTo({40, 50});
+    dashed->setPath(line);
+    dashed->setFillColor(std::nullopt);
+    dashed->setStrokeColor(kRed);
+    dashed->setLineWidth(2);
+    dashed->setLineDashPattern({4, 4});
+    root->addSublayer(dashed);
+    auto half = std::make_shared<ca::ShapeLayer>();
+    cg::Path line2;
+    line2.moveTo({0, 60});
+    line2.lineTo({40, 60});
+    half->setPath(line2);
+    half->setStrokeColor(kBlue);
+    half->setLineWidth(2);
+    half->setStrokeEnd(0.5);
+    root->addSublayer(half);
+
+    const cg::Image image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 64, 64), 1, kWhite);
+    ASSERT_EQ(image.width(), 64);
+    expectSamples(image, {{20, 20, kRed},
+                          {10, 20, kBlue},  // on the outline: the stroke lies over the fill
+                          {7, 20, kWhite},
+                          {42, 12, ca::Color::black()},
+                          {50, 20, kWhite},
+                          {1, 50, kRed},
+                          {5, 50, kWhite},
+                          {9, 50, kRed},
+                          {10, 60, kBlue},
+                          {30, 60, kWhite}});
+}
+
+TEST(Renderer, places_layers_by_position_anchor_transform_and_bounds_origin) {
+    auto root = std::make_shared<ca::Layer>();
+    root->setFrame(cg::Rect::make(0, 0, 100, 100));
+
+    // A 20x10 box with its anchor at the centre, placed at (50, 50) and turned a quarter: 10 wide, 20 high.
+    auto box = std::make_shared<ca::Layer>();
+    box->setBounds(cg::Rect::make(0, 0, 20, 10));
+    box->setPosition({50, 50});
+    box->setAffineTransform(cg::AffineTransform::makeRotation(std::numbers::pi / 2));
+    box->setBackgroundColor(kRed);
+    root->addSublayer(box);
+
+    // Bounds origin (100, 100): a sublayer drawn at (100, 100) shows at the layer's top left (70, 0).
+    auto scrolled = std::make_shared<ca::Layer>();
+    scrolled->setBounds(cg::Rect::make(100, 100, 30, 30));
+    scrolled->setPosition({85, 15});
+    scrolled->addSublayer(rectLayer(cg::Rect::make(100, 100, 10, 10), kBlue));
+    root->addSublayer(scrolled);
+
+    const cg::Image image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 100, 100), 1, kWhite);
+    expectSamples(image, {{50, 42, kRed},
+                          {50, 58, kRed},
+                          {42, 50, kWhite},
+                          {58, 50, kWhite},
+                          {72, 2, kBlue},
+                          {82, 2, kWhite},
+                          {69, 2, kWhite}});
+
+    // Scale and region: the same tree at twice the size, starting at (40, 40).
+    const cg::Image zoomed = ca::Renderer::renderImage(*root, cg::Rect::make(40, 40, 20, 20), 2, kWhite);
+    ASSERT_EQ(zoomed.width(), 40);
+    expectSamples(zoomed, {{20, 6, kRed}, {2, 20, kWhite}});
+}
+
+TEST(Renderer, hidden_transparent_ordered_and_degenerate_layers) {
+    auto root = std::make_shared<ca::Layer>();
+    auto hidden = rectLayer(cg::Rect::make(0, 0, 10, 10), kRed);
+    hidden->setHidden(true);
+    root->addSublayer(hidden);
+
+    // Group opacity: two overlapping opaque children of a half-transparent layer look like one layer.
+    auto group = std::make_shared<ca::Layer>();
+    group->setOpacity(0.5);
+    group->addSublayer(rectLayer(cg::Rect::make(20, 0, 20, 10), kBlue));
+    group->addSublayer(rectLayer(cg::Rect::make(30, 0, 20, 10), kBlue));
+    root->addSublayer(group);
+
+    // A higher z position draws on top whatever the order.
+    auto top = rectLayer(cg::Rect::make(0, 20, 10, 10), kRed);
+    top->setZPosition(1);
+    root->addSublayer(top);
+    root->addSublayer(rectLayer(cg::Rect::make(0, 20, 10, 10), kBlue));
+
+    // A layer scaled to nothing draws nothing and harms nothing after it.
+    auto flat = rectLayer(cg::Rect::make(0, 40, 10, 10), kRed);
+    flat->setAffineTransform(cg::AffineTransform::makeScale(0, 1));
+    flat->addSublayer(rectLayer(cg::Rect::make(0, 40, 10, 10), kRed));
+    root->addSublayer(flat);
+    root->addSublayer(rectLayer(cg::Rect::make(20, 40, 10, 10), kBlue));
+
+    const cg::Image image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 64, 64), 1, kWhite);
+    const ca::Color halfBlue = ca::Color::make(0.5, 0.5, 1);
+    expectSamples(image, {{5, 5, kWhite},
+                          {25, 5, halfBlue},
+                          {35, 5, halfBlue},
+                          {45, 5, halfBlue},
+                          {5, 25, kRed},
+                          {5, 45, kWhite},
+                          {25, 45, kBlue}});
+}
+
+// Content drawn by code, as views do it.
+class DrawnLayer : public ca::Layer, public ca::ContentDrawing {
+  public:
+    void drawContent(cg::Context& context) const override {
+        context.setFillColor(kBlue);
+        context.fillRect(cg::Rect::make(0, 0, 5, 5));
+        context.showText("W", {10, 0}, "DejaVu Sans-Bold", 20);
+    }
+};
+
+TEST(Renderer, draws_background_then_content_then_sublayers) {
+    auto layer = std::make_shared<DrawnLayer>();
+    layer->setFrame(cg::Rect::make(10, 10, 40, 30));
+    layer->setBackgroundColor(kRed);
+    layer->addSublayer(rectLayer(cg::Rect::make(2, 2, 2, 2), ca::Color::make(0, 1, 0)));
+    auto root = std::make_shared<ca::Layer>();
+    root->addSublayer(layer);
+
+    const cg::Image image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 64, 64));
+    expectSamples(
+        image,
+        {{8, 8, ca::Color::clear()}, {30, 35, kRed}, {11, 11, kBlue}, {13, 13, ca::Color::make(0, 1, 0)}});
+    // The glyph covers some of its box in black.
+    int dark = 0;
+    for (int y = 10; y < 34; ++y)
+        for (int x = 20; x < 42; ++x)
+            if (image.pixel(x, y).red < 0.2) ++dark;
+    EXPECT_GT(dark, 20);
+}
+
+TEST(Renderer, writes_png_and_refuses_impossible_images) {
+    auto root = rectLayer(cg::Rect::make(0, 0, 4, 4), kRed);
+    const cg::Image image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 4, 4));
+    const std::string png = image.pngData();
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+
+    const auto path = std::filesystem::temp_directory_path() / "wyvo-renderer-test.png";
+    std::string error;
+    ASSERT_TRUE(image.writePNG(path.string(), &error)) << error;
+    EXPECT_EQ(std::filesystem::file_size(path), png.size());
+    std::filesystem::remove(path);
+    EXPECT_FALSE(image.writePNG("/nonexistent-dir/x.png", &error));
+    EXPECT_NE(error.find("/nonexistent-dir/x.png"), std::string::npos);
+
+    EXPECT_TRUE(ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 0, 10)).isEmpty());
+    EXPECT_TRUE(ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 1e9, 10)).isEmpty());
+    EXPECT_TRUE(ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 10, 10), std::nan("")).isEmpty());
+    EXPECT_TRUE(ca::Renderer::renderImage(*root, cg::Rect::null()).isEmpty());
+    EXPECT_FALSE(cg::Image().writePNG(path.string(), &error));
+    EXPECT_EQ(cg::Image().pixel(0, 0), ca::Color::clear());
+}
+
+TEST(Renderer, the_cairo_context_survives_bad_numbers) {
+    cg::Image image(8, 8);
+    cg::CairoContext context(image);
+    context.setLineDash(0, {-1, 2});
+    context.setLineDash(0, {0, 0});
+    context.setLineWidth(std::nan(""));
+    context.setMiterLimit(-3);
+    context.showText("\xff\xfe bad \xc0\xaf", {0, 0}, "", 8);
+    context.saveGState();
+    context.concatCTM(cg::AffineTransform::make(std::nan(""), 0, 0, 1, 0, 0));
+    context.fillRect(cg::Rect::make(0, 0, 8, 8));
+    context.restoreGState();
+    context.restoreGState();  // unbalanced
+    context.endTransparencyLayer();
+    EXPECT_TRUE(context.isValid());
+    context.setFillColor(kRed);
+    context.fillRect(cg::Rect::make(0, 0, 8, 8));
+    EXPECT_TRUE(colorNear(image.pixel(4, 4), kRed));
+}
+
+}  // namespace
