@@ -1,17 +1,19 @@
 // The example host: what an application embedding the SDK does, run on the sample data.
 //
-//   wyvo-host [venue-folder [output-folder]]   the venue job (default: the sample venue, PNGs in ./out)
-//   wyvo-host map FILE.svg [OUT.png]            reads one SVG floor map and draws it as a PNG
+//   wyvo-host [venue-folder [output-folder]]          the venue job (default: the sample venue, PNGs in ./out)
+//   wyvo-host map FILE.svg [OUT.png [ZOOM [DEGREES]]]  shows one SVG floor map in a map canvas, as a PNG
 //
 // The venue job loads the venue through the venue data service, lists its building, floors and
-// destinations, draws every floor map as a PNG, and routes between the first and the last destination.
+// destinations, shows every floor map in a map canvas and writes it as a PNG (the ground floor also
+// zoomed in and turned), and routes between the first and the last destination.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "corekit/WyvoWCore.hpp"
-#include "examples/host/MapToPng.hpp"
+#include "examples/host/CanvasToPng.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/Number.hpp"
 #include "platform/foundation/RunLoop.hpp"
 
 namespace {
@@ -33,18 +35,18 @@ const char* floorName(const wyvo::WyvoActiveVenue& venue, std::int64_t mapId) {
     return "?";
 }
 
-int drawMap(const std::string& svgPath, const std::string& pngPath) {
-    wyvo::host::MapToPngResult r;
+int drawMap(const std::string& svgPath, const std::string& pngPath, double zoom = 0, double degrees = 0) {
+    wyvo::host::CanvasToPngResult r;
     {
         ns::LogCapture quiet;  // editors' own elements are reported line by line; not of interest here
-        r = wyvo::host::renderMapToPNG(svgPath, pngPath);
+        r = wyvo::host::renderCanvasToPNG(svgPath, pngPath, {1024, 700, zoom, degrees});
     }
     if (!r.ok) {
         std::fprintf(stderr, "map %s: %s\n", svgPath.c_str(), r.error.c_str());
         return 1;
     }
-    std::printf("  %s: %zu shapes, %zu classes -> %s (%d x %d)\n", svgPath.c_str(), r.shapes, r.classes,
-                pngPath.c_str(), r.width, r.height);
+    std::printf("  %s: %zu layers, zoom %.2f, turned %.0f deg -> %s (%d x %d)\n", svgPath.c_str(), r.layers,
+                r.zoomScale, r.canvasAngle, pngPath.c_str(), r.width, r.height);
     return 0;
 }
 
@@ -97,7 +99,9 @@ int showVenue(const std::string& host, const std::string& outDir) {
                 std::fwrite(floor->map->svg.data(), 1, floor->map->svg.size(), f);
                 std::fclose(f);
             }
-            if (drawMap(svgPath, outDir + "/floor-" + std::to_string(floor->id) + ".png") != 0) return 1;
+            const std::string png = outDir + "/floor-" + std::to_string(floor->id);
+            if (drawMap(svgPath, png + ".png") != 0) return 1;
+            if (floor == building->floors.getDefault() && drawMap(svgPath, png + "-turned.png", 1.2, 30) != 0) return 1;
         }
     }
 
@@ -132,10 +136,11 @@ int main(int argc, char** argv) {
     std::printf("WyvoARKit %s\n\n", WYVO_VERSION);
     if (argc > 1 && std::string(argv[1]) == "map") {
         if (argc < 3) {
-            std::fprintf(stderr, "usage: wyvo-host map FILE.svg [OUT.png]\n");
+            std::fprintf(stderr, "usage: wyvo-host map FILE.svg [OUT.png [ZOOM [DEGREES]]]\n");
             return 2;
         }
-        return drawMap(argv[2], argc > 3 ? argv[3] : "map.png");
+        return drawMap(argv[2], argc > 3 ? argv[3] : "map.png", argc > 4 ? ns::doubleValue(argv[4]) : 0,
+                       argc > 5 ? ns::doubleValue(argv[5]) : 0);
     }
     const std::string host = argc > 1 ? argv[1] : std::string(WYVO_SOURCE_DIR) + "/samples/venue";
     const std::string outDir = argc > 2 ? argv[2] : "out";

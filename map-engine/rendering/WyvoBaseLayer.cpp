@@ -1,0 +1,124 @@
+#include "map-engine/rendering/WyvoBaseLayer.hpp"
+
+#include <utility>
+
+#include "map-engine/rendering/Circle.hpp"
+#include "map-engine/rendering/Ellipse.hpp"
+#include "map-engine/rendering/Line.hpp"
+#include "map-engine/rendering/Path.hpp"
+#include "map-engine/rendering/Polygon.hpp"
+#include "map-engine/rendering/Polyline.hpp"
+#include "map-engine/rendering/Rectangle.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/Text.hpp"
+
+namespace wyvo {
+
+namespace {
+
+// The kinds that build their own outline.
+bool drawsItself(const Shape& shape) {
+    return dynamic_cast<const Path*>(&shape) || dynamic_cast<const Polygon*>(&shape) ||
+           dynamic_cast<const Rectangle*>(&shape) || dynamic_cast<const Line*>(&shape) ||
+           dynamic_cast<const Polyline*>(&shape) || dynamic_cast<const Ellipse*>(&shape) ||
+           dynamic_cast<const Circle*>(&shape);
+}
+
+}  // namespace
+
+WyvoBaseLayer::WyvoBaseLayer() {
+    setBackgroundColor(ui::Color::clear());
+}
+
+WyvoBaseLayer::WyvoBaseLayer(const cg::Rect& frame, std::int64_t mapId) : ui::View(frame), mapId_(mapId) {
+    setBackgroundColor(ui::Color::clear());
+}
+
+std::shared_ptr<MapLayer> WyvoBaseLayer::generateNewMapLayerWithName(const std::string& name) const {
+    if (name.empty()) return nullptr;
+    const cg::Size size = bounds().size;
+    auto layer = std::make_shared<MapLayer>(cg::Rect::make(0, 0, size.width, size.height));
+    layer->setName(name);
+    return layer;
+}
+
+void WyvoBaseLayer::addNewMapLayer(const std::shared_ptr<MapLayer>& layer) {
+    if (!layer) return;
+    addSubview(layer);
+    if (auto components = getLayerWithName(kComponentsLayerName)) bringSubviewToFront(components);
+    if (auto userLocation = getLayerWithName(kUserLocationLayerName)) bringSubviewToFront(userLocation);
+}
+
+void WyvoBaseLayer::applyArrayOfShapes(const std::optional<std::vector<ShapeRef>>& shapes,
+                                       const CompletionHandler& completionHandler) {
+    if (!shapes) {
+        if (completionHandler)
+            completionHandler(ns::Error{"NSCocoaErrorDomain", 0, "No shapes were given for the map."});
+        return;
+    }
+    const auto self = std::static_pointer_cast<WyvoBaseLayer>(weak_from_this().lock());
+
+    // The layer being filled and its class; no layer while the current shapes have no class.
+    std::shared_ptr<MapLayer> current;
+    std::optional<std::string> currentName;
+    auto startLayer = [&](const std::string& className) {
+        current = generateNewMapLayerWithName(className);
+        currentName = current ? std::optional<std::string>(className) : std::nullopt;
+        if (current) current->setInteractive(false);
+    };
+    auto closeLayer = [&] {
+        if (!current) return;
+        current->setName(*currentName);
+        addNewMapLayer(current);
+    };
+
+    for (std::size_t i = 0; i < shapes->size(); ++i) {
+        const ShapeRef& shape = (*shapes)[i];
+        if (!shape) continue;
+        if (i == 0) {
+            startLayer(shape->className);
+        } else if (!currentName || shape->className != *currentName) {
+            closeLayer();
+            startLayer(shape->className);
+        }
+        if (!current) {
+            ns::log("Shape without a class is left out of the map layers");
+            continue;
+        }
+        shape->parentLayer = current;
+        current->setParentMap(self);
+        if (drawsItself(*shape)) {
+            if (!shape->bezierPath) shape->createShape();
+        } else {
+            ns::log("Unknown shape element");
+        }
+        if (!shape->SVGstyle) ns::log("no style");
+        current->addShapeLayer(shape);
+    }
+    closeLayer();
+
+    for (std::string_view name :
+         {kWayfindLayerName, kUnitLabelsLayerName, kMapTextLabelLayerName, kMapImageLabelLayerName})
+        addNewMapLayer(generateNewMapLayerWithName(std::string(name)));
+
+    if (completionHandler) completionHandler(std::nullopt);
+}
+
+std::shared_ptr<MapLayer> WyvoBaseLayer::getLayerWithName(std::string_view name) const {
+    if (name.empty()) return nullptr;
+    const std::string wanted = ns::lowercase(name);
+    for (const auto& subview : subviews()) {
+        auto layer = std::dynamic_pointer_cast<MapLayer>(subview);
+        if (layer && ns::lowercase(layer->name()) == wanted) return layer;
+    }
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<MapLayer>> WyvoBaseLayer::getAllLayers() const {
+    std::vector<std::shared_ptr<MapLayer>> layers;
+    for (const auto& subview : subviews())
+        if (auto layer = std::dynamic_pointer_cast<MapLayer>(subview)) layers.push_back(std::move(layer));
+    return layers;
+}
+
+}  // namespace wyvo

@@ -1,0 +1,224 @@
+#pragma once
+// The map canvas: the scroll view in which the engine shows one floor map at a time, zoomed, scrolled
+// and turned, with the icons, labels, moving objects, components and user-location marker placed on it.
+//
+// View tree, built when the first map is shown:
+//   canvas → rootView (the zooming view) → baseView (carries the map rotation) → the shown
+//   WyvoBaseLayer → its map layers.
+// Points and rectangles of the map operations are in baseView coordinates: the map's pixels, shifted by
+// the origin of the restrict rectangle when one is in force.
+//
+// The canvas is its own scroll-view delegate and the delegate of its gesture recognisers; it reports to
+// its weak map delegate through WyvoRenderingKitDelegate. Main thread only; delayed work goes through
+// the main queue. Make canvases with create().
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "map-engine/rendering/WyvoBaseLayer.hpp"
+#include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
+#include "map-engine/rendering/WyvoTransform.hpp"
+#include "platform/foundation/Value.hpp"
+#include "platform/graphics/AffineTransform.hpp"
+#include "platform/graphics/Geometry.hpp"
+#include "platform/ui/GestureRecognizer.hpp"
+#include "platform/ui/ScrollView.hpp"
+
+namespace wyvo {
+
+class WyvoIconView;
+class WyvoLabel;
+class WyvoUserLocation;
+
+class WyvoCanvas : public ui::ScrollView,
+                   public ui::ScrollViewDelegate,
+                   public ui::GestureRecognizerDelegate {
+  public:
+    // Degrees per radian, as the canvas converts angles.
+    static constexpr double kDegreesPerRadian = 57.29577951308232;
+    // Throttles: zoom and rotation refreshes, label updates.
+    static constexpr double kZoomRefreshInterval = 0.1;
+    static constexpr double kRotationRefreshInterval = 0.1;
+    static constexpr double kLabelRefreshInterval = 0.2;
+    // Delay of the label pass after a map is shown.
+    static constexpr double kLabelPassDelay = 0.1;
+
+    // A set-up canvas: minimum zoom 0.3, maximum 20, zoom 0.5, no scroll indicators, its own scroll-view
+    // delegate, and its rotation, pan, single-tap, double-tap and long-press recognisers.
+    static std::shared_ptr<WyvoCanvas> create(const cg::Rect& frame = cg::Rect::zero());
+    ~WyvoCanvas() override;
+
+    // The platform's behaviour, then the label update.
+    void layoutIfNeeded() override;
+    void didMoveToSuperview() override;
+    void didMoveToWindow() override;
+
+    // Showing a map ------------------------------------------------------------------------------
+
+    // Shows the map in place of the current one, keeping the rotation, zoom scale, content offset and
+    // the rotation pivot. The map already shown (or null) changes nothing.
+    void showMap(const std::shared_ptr<WyvoBaseLayer>& map);
+    // Removes every subview of baseView.
+    void removeMapFromCanvas();
+    // Lowers the minimum zoom (on the main queue) to the scale at which the content just covers the
+    // canvas in both directions, when that is lower; never raises it.
+    void resetMinimumZoomScale();
+    // {"labelType": number, "clustering": number}; missing keys give 0 and off.
+    void setCanvasLabelType(const ns::Dict& options);
+    int getCanvasLabelType() const { return labelType_; }
+    void setVisibleLimit(int limit) { visibleLabelLimit_ = limit; }
+    void setLabelClusteringZoomScale(double scale) { clusteringZoomScale_ = scale; }
+    // The part of the next maps to offer for scrolling; the zero rectangle: the whole map.
+    void restrictBounds(const cg::Rect& rect) { restrictBounds_ = rect; }
+    const cg::Rect& restrictBounds() const { return restrictBounds_; }
+    // The canvas bounds in baseView coordinates: the part of the map on screen (zero without a map).
+    cg::Rect getVisibleRect() const;
+    std::shared_ptr<WyvoBaseLayer> getBaseLayer() const { return currentMap_; }
+
+    std::shared_ptr<WyvoRenderingKitDelegate> mapDelegate() const { return mapDelegate_.lock(); }
+    void setMapDelegate(std::weak_ptr<WyvoRenderingKitDelegate> delegate) {
+        mapDelegate_ = std::move(delegate);
+    }
+
+    // State ----------------------------------------------------------------------------------------
+
+    const std::shared_ptr<ui::View>& baseView() const { return baseView_; }
+    const std::shared_ptr<ui::View>& rootView() const { return rootView_; }
+    const std::shared_ptr<WyvoBaseLayer>& currentMap() const { return currentMap_; }
+    // Map rotation in degrees.
+    float canvasAngle() const { return canvasAngle_; }
+    void setCanvasAngle(float degrees) { canvasAngle_ = degrees; }
+    // Radians of the last throttled rotation step.
+    float rotationAngle() const { return rotationAngle_; }
+    // Run-loop times of the last throttled rotation step, zoom step and label update.
+    std::optional<double> lastRotationFactorChange() const { return lastRotationFactorChange_; }
+    std::optional<double> lastScaleFactorChange() const { return lastScaleFactorChange_; }
+    std::optional<double> lastLabelChange() const { return lastLabelChange_; }
+    // 0: unit labels sit in their boxes and scale with the map; 1: point labels of fixed screen size.
+    int labelType() const { return labelType_; }
+    bool clustering() const { return clustering_; }
+    int visibleLabelLimit() const { return visibleLabelLimit_; }
+    double clusteringZoomScale() const { return clusteringZoomScale_; }
+    bool isDoubleTapEnabled() const { return isDoubleTapEnabled_; }
+    const ns::Dict& doubleTapOptions() const { return doubleTapOptions_; }
+    const std::vector<std::shared_ptr<WyvoIconView>>& iconsArray() const { return iconsArray_; }
+    const std::vector<ui::ViewRef>& itemsArray() const { return itemsArray_; }
+    const std::vector<ui::ViewRef>& componentsArray() const { return componentsArray_; }
+    const std::shared_ptr<WyvoUserLocation>& userLocation() const { return userLocation_; }
+    const std::shared_ptr<ui::RotationGestureRecognizer>& rotationGestureRecognizer() const {
+        return rotationGestureRecognizer_;
+    }
+
+    // The fixed-size labels now shown, by label id. Read and change them only while holding
+    // visibleTextLabelsMutex(); showing another map empties them under the same mutex.
+    using VisibleTextLabels = std::map<long long, std::shared_ptr<WyvoLabel>>;
+    std::mutex& visibleTextLabelsMutex() const { return visibleTextLabelsMutex_; }
+    VisibleTextLabels& visibleTextLabels() { return visibleTextLabels_; }
+
+    // Zoom, scroll and rotation ----------------------------------------------------------------------
+
+    std::shared_ptr<ui::View> viewForZoomingInScrollView(ui::ScrollView& scrollView) override;
+    // A zoom step: at most one every 0.1 s reaches the delegate and refreshes the placed objects.
+    void scrollViewDidZoom(ui::ScrollView& scrollView) override;
+    // The end of a zoom: always refreshes and reports.
+    void scrollViewDidEndZooming(ui::ScrollView& scrollView, const std::shared_ptr<ui::View>& view,
+                                 double scale) override;
+    void scrollViewDidScroll(ui::ScrollView& scrollView) override;
+    // Stops following the user and removes the running animations of the canvas and of baseView.
+    void scrollViewWillBeginDragging(ui::ScrollView& scrollView) override;
+    // Taps, rotation and the scroll view's own panning and zooming all work together.
+    bool shouldRecognizeSimultaneouslyWithGestureRecognizer(ui::GestureRecognizer& recognizer,
+                                                            ui::GestureRecognizer& other) override;
+
+    // The two-finger rotation: turns baseView by each step, keeps canvasAngle, refreshes the placed
+    // objects at most every 0.1 s, and settles the pivot when the gesture ends.
+    void rotationGesture(ui::GestureRecognizer& recognizer);
+    // When the gesture begins, moves the rotation pivot under the fingers without moving the map.
+    void adjustAnchorPointForGestureRecognizer(ui::GestureRecognizer& recognizer);
+    // Adds the step (radians) to canvasAngle, kept within [0, 360] by one correction, and reports it.
+    void updateCanvasAngle(double radians);
+    // Puts the pivot back in the middle after a rotation without moving the map.
+    void setOffsetOfBaseView();
+    // Refreshes every placed object: icons, components, items, the user-location marker.
+    void handleAllRotationAndScale();
+    // Refreshes the labels, at most every 0.2 s.
+    void executeRotationsScale();
+
+    // Moving the map on request ------------------------------------------------------------------
+
+    // Zooms so that the rectangle fills the canvas (a rotated map: the box around the turned rectangle).
+    // A rectangle of width and height 0 does nothing.
+    void fitBoundsInView(const cg::Rect& rect);
+    // Sets the zoom limits on the main queue.
+    void setZoomScaleMin(float minimum, float maximum);
+    // Moves the map to the transform over its duration; null does nothing.
+    void setMapTransform(const WyvoTransformRef& transform);
+    // No rotation, the middle of the map, zoom 0.5.
+    void resetMapTransform();
+    // Centres the canvas on the point (baseView coordinates), makes it the rotation pivot and turns the
+    // map to `degrees`. Acts on baseView, the only view the engine passes.
+    using ui::View::setAnchorPoint;
+    void setAnchorPoint(cg::Point point, const std::shared_ptr<ui::View>& view, float degrees);
+    // (a·x + c·y + tx, b·x + d·y + ty).
+    static cg::Point applyTransform(const cg::AffineTransform& transform, cg::Point point);
+    // Zooms to `scale` (kept within the limits) about the point, given relative to the visible top-left
+    // corner. Animated: a 0.55 s spring, then scrollViewDidEndZooming.
+    void zoomToPoint(cg::Point point, double scale, bool animated);
+
+    // Passes over the objects placed on the map. They are virtual so that a canvas that is watched can
+    // see them run.
+    virtual void handleSVGIconsRotationAndScaleWithSpeed(double speed);
+    virtual void handleLabelsRotationAndScale();
+    virtual void handleComponentRotationAndScale(bool immediately);
+    virtual void handleItemRotationAndScale();
+    virtual void handleUserLocationRotationAndScale();
+    virtual void addIconsToMap();
+    virtual void gatherVisibleLabels();
+
+    // Gesture handlers of the tap, double-tap, long-press and pan recognisers.
+    void handleSingleTap(ui::GestureRecognizer& recognizer);
+    void handleDoubleTap(ui::GestureRecognizer& recognizer);
+    void handleLongPress(ui::GestureRecognizer& recognizer);
+    void handlePanning(ui::GestureRecognizer& recognizer);
+
+  protected:
+    explicit WyvoCanvas(const cg::Rect& frame);
+    // Call once, when the canvas is held by a shared_ptr (create() does).
+    void setupCanvas();
+
+  private:
+    // The user-location marker stops following the user.
+    void stopTrackingUserLocation();
+
+    std::shared_ptr<ui::View> baseView_;
+    std::shared_ptr<ui::View> rootView_;
+    std::shared_ptr<WyvoBaseLayer> currentMap_;
+    std::shared_ptr<WyvoUserLocation> userLocation_;
+    std::optional<double> lastRotationFactorChange_;
+    std::optional<double> lastScaleFactorChange_;
+    std::optional<double> lastLabelChange_;
+    float rotationAngle_ = 0;
+    float canvasAngle_ = 0;
+    std::vector<std::shared_ptr<WyvoIconView>> iconsArray_;
+    std::vector<ui::ViewRef> itemsArray_;
+    std::vector<ui::ViewRef> componentsArray_;
+    cg::Rect restrictBounds_;
+    bool isDoubleTapEnabled_ = false;
+    ns::Dict doubleTapOptions_;
+    mutable std::mutex visibleTextLabelsMutex_;
+    VisibleTextLabels visibleTextLabels_;
+    int labelType_ = 0;
+    bool clustering_ = false;
+    int visibleLabelLimit_ = 10;
+    double clusteringZoomScale_ = 5;
+    std::weak_ptr<WyvoRenderingKitDelegate> mapDelegate_;
+    std::shared_ptr<ui::RotationGestureRecognizer> rotationGestureRecognizer_;
+};
+
+using WyvoCanvasRef = std::shared_ptr<WyvoCanvas>;
+
+}  // namespace wyvo

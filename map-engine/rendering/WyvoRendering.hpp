@@ -1,0 +1,101 @@
+#pragma once
+// The render kit: reads each floor map's SVG once into a WyvoBaseLayer, keeps the parsed maps by map id,
+// puts a map into the canvas, announces parsing, and acts on all parsed maps at once (label-layer
+// switches, hiding layers and unit labels, resetting shape styles).
+//
+// Notifications, on the default centre without sender:
+//   "WYVO_ENGINE_PARSING_START"    {"mapId": id}          before a map is parsed
+//   "WYVO_ENGINE_PARSING_SUCCESS"  {"mapId": id}          after it was parsed and shown
+//   "WYVO_ENGINE_PARSING_FAILED"   {"mapId": id, "error": text}
+// with the id as decimal text. A map shown from the cache posts nothing.
+//
+// Main thread only. Reading and layer building are synchronous: every completion has run when the call
+// that started it returns. Completions that are empty are not called.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "map-engine/rendering/Shape.hpp"
+#include "map-engine/rendering/WyvoBaseLayer.hpp"
+#include "map-engine/rendering/WyvoCanvas.hpp"
+#include "map-engine/rendering/WyvoSVGParser.hpp"
+#include "platform/foundation/Error.hpp"
+#include "platform/foundation/Value.hpp"
+#include "platform/graphics/Geometry.hpp"
+#include "platform/ui/View.hpp"
+
+namespace wyvo {
+
+inline constexpr const char* kParsingStartNotification = "WYVO_ENGINE_PARSING_START";
+inline constexpr const char* kParsingSuccessNotification = "WYVO_ENGINE_PARSING_SUCCESS";
+inline constexpr const char* kParsingFailedNotification = "WYVO_ENGINE_PARSING_FAILED";
+
+class WyvoRendering {
+  public:
+    // (already parsed, the map's class styles, error).
+    using ShowCompletionHandler = std::function<void(bool alreadyParsed, std::optional<ns::Dict> styles,
+                                                     std::optional<ns::Error> error)>;
+    using ParseCompletionHandler = std::function<void(std::optional<ns::Error> error)>;
+    using CreateCompletionHandler =
+        std::function<void(std::shared_ptr<WyvoBaseLayer> map, std::optional<ns::Error> error)>;
+
+    // A render kit without canvas; logs that it will not show anything.
+    WyvoRendering();
+    // The render kit of that canvas, with an empty cache.
+    explicit WyvoRendering(std::shared_ptr<WyvoCanvas> canvas);
+
+    // Puts the map into the canvas, parsing (and caching) it first when it is not cached.
+    void showMapWithId(std::int64_t mapId, std::string_view svg,
+                       const ShowCompletionHandler& completionHandler);
+    // Parses and caches without showing; a cached id is not parsed again.
+    void parseMapWithId(std::int64_t mapId, std::string_view svg,
+                        const ParseCompletionHandler& completionHandler);
+    // Builds one base layer from parsed shapes; the class style "Background" with a "fill" colours the
+    // canvas background.
+    void createNewMapWithFrame(const cg::Rect& frame, std::int64_t mapId,
+                               const std::optional<std::vector<ShapeRef>>& shapes, const ns::Dict& styles,
+                               const CreateCompletionHandler& completionHandler);
+
+    // Every cached map, in no particular order.
+    std::vector<std::shared_ptr<WyvoBaseLayer>> getParsedMaps() const;
+    std::shared_ptr<WyvoBaseLayer> searchForMapWithMapId(std::int64_t mapId) const;
+
+    // The global label switches: "mapImageLabelLayer" and "mapTextLabelLayer" (exactly so written) set
+    // whether new map image or text labels start hidden; other names do nothing.
+    void setStates(bool state, std::string_view layerName);
+    // Hides or shows the layer of that name (and each of its subviews) in every cached map.
+    void setHidden(bool hidden, std::string_view layerName);
+    // The names of the visible named layers of a base layer, in order; empty for any other view.
+    std::vector<std::string> getAllVisibleLayerNamesOnMap(const std::shared_ptr<ui::View>& map) const;
+    // Hides or shows every unit label of every cached map (the "unitLabels" layers keep their state).
+    void shouldHideAllUnits(bool hide);
+    // Every shape of every cached map back to its initial style.
+    void resetAllStyles();
+    // The custom style sheet for maps parsed from now on.
+    void setMapStyles(std::optional<ns::Dict> styles);
+
+    const std::shared_ptr<WyvoCanvas>& canvas() const { return canvas_; }
+    // Cached maps and their class styles, by map id as decimal text.
+    const std::map<std::string, std::shared_ptr<WyvoBaseLayer>>& maps() const { return maps_; }
+    const std::map<std::string, ns::Dict>& basemapsStyle() const { return basemapsStyle_; }
+    // Made on first use; one reader serves every map.
+    const std::shared_ptr<WyvoSVGParser>& parser();
+    // The map last put into the canvas.
+    const std::shared_ptr<WyvoBaseLayer>& currentMap() const { return currentMap_; }
+    bool unitsHidden() const { return unitsHidden_; }
+
+  private:
+    std::shared_ptr<WyvoCanvas> canvas_;
+    std::map<std::string, std::shared_ptr<WyvoBaseLayer>> maps_;
+    std::shared_ptr<WyvoSVGParser> parser_;
+    std::shared_ptr<WyvoBaseLayer> currentMap_;
+    bool unitsHidden_ = false;
+    std::map<std::string, ns::Dict> basemapsStyle_;
+};
+
+}  // namespace wyvo
