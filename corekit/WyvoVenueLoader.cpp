@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "corekit/WyvoRouteGraph.hpp"
+#include "platform/foundation/File.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace wyvo {
@@ -470,15 +471,6 @@ private:
     std::unordered_map<std::int64_t, double> levelOfMap_;
 };
 
-std::optional<std::string> readWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return out.str();
-}
-
 }  // namespace
 
 bool WyvoVenueLoader::isSafeRelativePath(const std::string& path) {
@@ -511,12 +503,12 @@ WyvoVenueLoader::Result WyvoVenueLoader::load(const std::string& venueJson, cons
 }
 
 WyvoVenueLoader::Result WyvoVenueLoader::loadFolder(const std::string& folder) {
-    auto doc = readWholeFile(joinPath(folder, "venue.json"));
+    auto doc = ns::readFile(joinPath(folder, "venue.json"));
     if (!doc) {
         return {nullptr, WyvoError::initWithErrorType(kWyvoErrorNotFound, "Venue not found: no venue.json in " + folder,
                                                       std::nullopt)};
     }
-    return load(*doc, [&](const std::string& rel) { return readWholeFile(joinPath(folder, rel)); }, folder);
+    return load(*doc, [&](const std::string& rel) { return ns::readFile(joinPath(folder, rel)); }, folder);
 }
 
 std::vector<std::string> WyvoVenueLoader::referencedFiles(const std::string& venueJson, std::string* error) {

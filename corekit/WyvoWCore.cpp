@@ -8,10 +8,12 @@
 #include <random>
 #include <sstream>
 
-#include "platform/foundation/HttpTransport.hpp"
 #include "corekit/WyvoVenueLoader.hpp"
+#include "platform/foundation/File.hpp"
+#include "platform/foundation/HttpTransport.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "platform/foundation/Text.hpp"
 
 namespace fs = std::filesystem;
 
@@ -66,38 +68,8 @@ std::string percentDecode(const std::string& s) {
     return out;
 }
 
-std::string percentEncodePath(const std::string& s) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : s) {
-        if (std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~' || c == '/') {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
 
 bool isHttp(const std::string& host) { return host.rfind("http://", 0) == 0 || host.rfind("https://", 0) == 0; }
-
-std::optional<std::string> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-bool writeFile(const fs::path& path, const std::string& bytes) {
-    std::error_code ec;
-    fs::create_directories(path.parent_path(), ec);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
 
 class Fetcher {
 public:
@@ -134,7 +106,7 @@ public:
                                                               std::to_string(reply.status))};
 
         if (cached) {
-            auto old = readFile(folder_ / "venue.json");
+            auto old = ns::readFile((folder_ / "venue.json").string());
             if (old && *old == reply.body) return WyvoVenueLoader::loadFolder(folder_.string());
         }
         std::string error;
@@ -148,14 +120,14 @@ public:
         for (const auto& rel : files) {
             if (!WyvoVenueLoader::isSafeRelativePath(rel))
                 return cleanUp(staging, makeError(kWyvoErrorBadBundle, "Invalid venue bundle: file path \"" + rel + "\" leaves the bundle"));
-            auto file = ns::HttpTransport::get(base_ + percentEncodePath(rel), headers_);
+            auto file = ns::HttpTransport::get(base_ + ns::percentEncode(rel, "/"), headers_);
             if (file.status == 404) continue;  // the loader reports what is missing
             if (!file.ok())
                 return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot fetch " + rel + ": " +
                                                                      (file.error.empty() ? "HTTP " + std::to_string(file.status) : file.error)));
-            if (!writeFile(staging / rel, file.body)) return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot write the venue cache"));
+            if (!ns::writeFile((staging / rel).string(), file.body)) return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot write the venue cache"));
         }
-        if (!writeFile(staging / "venue.json", reply.body) || !writeFile(staging / kCompleteMarker, ""))
+        if (!ns::writeFile((staging / "venue.json").string(), reply.body) || !ns::writeFile((staging / kCompleteMarker).string(), ""))
             return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot write the venue cache"));
         fs::remove_all(folder_, ec);
         fs::rename(staging, folder_, ec);

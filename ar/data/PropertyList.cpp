@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/foundation/File.hpp"
 #include "platform/foundation/XmlReader.hpp"
 
 namespace wyvo {
@@ -202,17 +203,10 @@ PropertyList::Parsed PropertyList::read(std::string_view document) {
 }
 
 PropertyList::Parsed PropertyList::readFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return {ns::Value(), std::string(std::strerror(errno))};
-    std::string text;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    const int err = errno;
-    std::fclose(file);
-    if (failed) return {ns::Value(), std::string(std::strerror(err))};
-    return read(text);
+    std::string error;
+    auto text = ns::readFile(path, &error);
+    if (!text) return {ns::Value(), error};
+    return read(*text);
 }
 
 }  // namespace wyvo

@@ -106,4 +106,23 @@ bool hasSuffix(std::string_view text, std::string_view suffix) {
     return !suffix.empty() && text.ends_with(suffix);
 }
 
+std::string percentEncode(std::string_view text, std::string_view alsoKeep) {
+    static constexpr char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                                c == '-' || c == '_' || c == '.' || c == '~' ||
+                                (c != 0 && alsoKeep.find(static_cast<char>(c)) != std::string_view::npos);
+        if (unreserved) {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
 }  // namespace ns

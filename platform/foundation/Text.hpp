@@ -30,4 +30,8 @@ std::string trim(std::string_view text);
 bool hasPrefix(std::string_view text, std::string_view prefix);
 bool hasSuffix(std::string_view text, std::string_view suffix);
 
+// Percent-encodes every byte but the unreserved ASCII characters (letters, digits, "-", "_", ".", "~")
+// and those in `alsoKeep` (e.g. "/" for a path).
+std::string percentEncode(std::string_view text, std::string_view alsoKeep = {});
+
 }  // namespace ns

@@ -1,11 +1,12 @@
 #include "services/cloud-anchors/CloudAnchorScenario.hpp"
 
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numbers>
 #include <set>
 #include <sstream>
+
+#include "platform/foundation/File.hpp"
 
 namespace wyvo {
 
@@ -132,12 +133,9 @@ CloudAnchorScenario CloudAnchorScenario::fromJSON(std::string_view text) {
 }
 
 CloudAnchorScenario CloudAnchorScenario::load(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fail("cannot read " + path);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) fail("cannot read " + path);
-    return fromJSON(text.str());
+    const auto text = ns::readFile(path);
+    if (!text) fail("cannot read " + path);
+    return fromJSON(*text);
 }
 
 }  // namespace wyvo

@@ -1,9 +1,6 @@
 #include "services/realtime-db/FileDatabaseBackend.hpp"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
+#include "platform/foundation/File.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "services/realtime-db/DatabaseError.hpp"
 #include "services/realtime-db/DatabaseJSON.hpp"
@@ -11,23 +8,13 @@
 namespace wyvo {
 
 DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath) {
-    auto unreadable = [&](int err) {
-        return DatabaseReadResult{ns::Value(), DatabaseError::make(DatabaseErrorCode::documentUnreadable,
-                                                                   "Cannot read the database document " +
-                                                                       filePath + ": " + std::strerror(err))};
-    };
-    std::FILE* file = std::fopen(filePath.c_str(), "rb");
-    if (!file) return unreadable(errno);
-    std::string text;
-    char buffer[65536];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, file)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(file) != 0;
-    const int err = errno;
-    std::fclose(file);
-    if (failed) return unreadable(err);
-
-    auto parsed = DatabaseJSON::parse(text);
+    std::string error;
+    const auto text = ns::readFile(filePath, &error);
+    if (!text) {
+        return {ns::Value(), DatabaseError::make(DatabaseErrorCode::documentUnreadable,
+                                                 "Cannot read the database document " + filePath + ": " + error)};
+    }
+    auto parsed = DatabaseJSON::parse(*text);
     if (parsed.error) {
         return {ns::Value(),
                 DatabaseError::make(DatabaseErrorCode::malformedData,

@@ -2,31 +2,11 @@
 
 #include "platform/foundation/HttpTransport.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "platform/foundation/Text.hpp"
 #include "services/realtime-db/DatabaseError.hpp"
 #include "services/realtime-db/DatabaseJSON.hpp"
 
 namespace wyvo {
-
-namespace {
-
-std::string percentEncoded(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        const bool unreserved = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                                c == '-' || c == '_' || c == '.' || c == '~';
-        if (unreserved) {
-            out += static_cast<char>(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-}  // namespace
 
 RestDatabaseBackend::RestDatabaseBackend(std::string baseURL, std::optional<std::string> apiKey,
                                          double timeoutSeconds)
@@ -38,10 +18,10 @@ std::string RestDatabaseBackend::urlFor(const std::vector<std::string>& path) co
     std::string url = baseURL_ + "/";
     for (std::size_t i = 0; i < path.size(); ++i) {
         if (i > 0) url += '/';
-        url += percentEncoded(path[i]);
+        url += ns::percentEncode(path[i]);
     }
     url += ".json";
-    if (apiKey_) url += "?key=" + percentEncoded(*apiKey_);
+    if (apiKey_) url += "?key=" + ns::percentEncode(*apiKey_);
     return url;
 }
 

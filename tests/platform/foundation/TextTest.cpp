@@ -50,6 +50,12 @@ TEST(TextTest, replace_case_trim_and_prefix) {
     EXPECT_FALSE(ns::hasSuffix("icon.svg", ""));
 }
 
+TEST(TextTest, percent_encoding_keeps_unreserved_characters) {
+    EXPECT_EQ(ns::percentEncode("maps/1_2 3~x.json"), "maps%2F1_2%203~x.json");
+    EXPECT_EQ(ns::percentEncode("maps/1_2 3", "/"), "maps/1_2%203");
+    EXPECT_EQ(ns::percentEncode("\xC3\xA9?&="), "%C3%A9%3F%26%3D");
+}
+
 TEST(CharacterSetTest, ascii_membership_is_exact) {
     struct Case {
         ns::CharacterSet set;
