@@ -3,18 +3,21 @@
 //   wyvo-host [venue-folder [output-folder]]          the venue job (default: the sample venue, PNGs in ./out)
 //   wyvo-host map FILE.svg [OUT.png [ZOOM [DEGREES]]]  shows one SVG floor map in a map canvas, as a PNG
 //
-// The venue job loads the venue through the venue data service, lists its building, floors and
-// destinations, shows every floor map in a map canvas and writes it as a PNG (the ground floor also
-// zoomed in and turned), and routes between the first and the last destination.
+// The venue job starts the map engine on the venue (Wyvo with WyvoOptions), waits until it reports
+// that it is ready, lists the venue's buildings and floors, shows every floor map of the default
+// building in the engine's canvas and writes it as a PNG, and routes between the first and the last
+// destination.
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
-#include "corekit/WyvoWCore.hpp"
+#include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/CanvasToPng.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Number.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "platform/graphics/Image.hpp"
+#include "platform/graphics/Renderer.hpp"
 
 namespace {
 
@@ -50,35 +53,77 @@ int drawMap(const std::string& svgPath, const std::string& pngPath, double zoom 
     return 0;
 }
 
-int showVenue(const std::string& host, const std::string& outDir) {
-    auto core = wyvo::WyvoWCore::create();
-    core->initCustomerWithDictionary(ns::Dict{{"customerId", 1}, {"host", host}, {"autoReloadCache", false}});
-
+struct HostDelegate : wyvo::WyvoDelegate {
     bool done = false;
-    wyvo::WyvoActiveVenuePtr venue;
     wyvo::WyvoErrorPtr failure;
-    core->populateVenueByVenueId(kSampleVenueId, [&](wyvo::WyvoActiveVenuePtr v, wyvo::WyvoErrorPtr e) {
-        if (e || !v) {
-            failure = e;
-            done = true;
-            return;
-        }
-        auto building = v->buildings.getDefault();
-        core->populateBuildingInVenue(v, building ? building->id : 0,
-                                      [&](wyvo::WyvoActiveVenuePtr loaded, wyvo::WyvoErrorPtr error) {
-                                          venue = loaded;
-                                          failure = error;
-                                          done = true;
-                                      });
+    void wyvoInitialized(const wyvo::WyvoErrorPtr& error) override {
+        failure = error;
+        done = true;
+    }
+};
+
+// Shows the map in the engine's canvas and writes what the canvas shows: the whole map in view, or
+// zoomed in by `zoomIn` and turned by `degrees` about its middle.
+bool writeFloorPNG(wyvo::WyvoController& controller, const wyvo::WyvoMapPtr& map, const std::string& pngPath,
+                   double zoomIn = 1, double degrees = 0) {
+    bool shown = false;
+    wyvo::WyvoErrorPtr failure;
+    controller.showMap(map, ns::Dict{}, [&](wyvo::WyvoErrorPtr error) {
+        failure = error;
+        shown = true;
     });
-    if (!runMainLoopUntil(done, 30)) {
-        std::fprintf(stderr, "venue: timed out loading %s\n", host.c_str());
+    if (!runMainLoopUntil(shown, 30) || failure) {
+        std::fprintf(stderr, "map %lld: %s\n", static_cast<long long>(map->id),
+                     failure ? failure->text().c_str() : "not shown in time");
+        return false;
+    }
+    const auto& canvas = controller.stage();
+    controller.fitBoundsInView(cg::Rect::make(0, 0, map->width, map->height));
+    const std::optional<double> scale =
+        zoomIn != 1 ? std::optional<double>(canvas->zoomScale() * zoomIn) : std::nullopt;
+    controller.setMapTransform(
+        std::make_shared<wyvo::WyvoTransform>(map->width / 2, map->height / 2, scale, degrees, std::nullopt, 0));
+    ns::RunLoop::main().runUntilIdle();
+    const cg::Image image = ca::Renderer::renderImage(*canvas->layer(), canvas->frame(), 1, ca::Color::make(1, 1, 1));
+    std::string error;
+    if (image.isEmpty() || !image.writePNG(pngPath, &error)) {
+        std::fprintf(stderr, "map %lld: %s\n", static_cast<long long>(map->id),
+                     error.empty() ? "the canvas cannot be drawn" : error.c_str());
+        return false;
+    }
+    std::printf("  map %lld: zoom %.2f, turned %.0f deg -> %s (%d x %d)\n", static_cast<long long>(map->id),
+                canvas->zoomScale(), degrees, pngPath.c_str(), image.width(), image.height());
+    return true;
+}
+
+int showVenue(const std::string& host, const std::string& outDir) {
+    auto options = std::make_shared<wyvo::WyvoOptions>();
+    options->customerId = 1;
+    options->host = host;
+    options->clientId = "example-host";
+    options->clientSecret = "example-secret";
+    options->venueId = kSampleVenueId;
+    options->autoReloadCache = false;
+    options->stage = wyvo::WyvoCanvas::create(cg::Rect::make(0, 0, 1024, 700));
+    options->stage->setBackgroundColor(ui::Color::white());
+
+    auto delegate = std::make_shared<HostDelegate>();
+    wyvo::WyvoRef engine;
+    {
+        ns::LogCapture quiet;  // editors' own elements are reported line by line; not of interest here
+        engine = wyvo::Wyvo::initWithOptions(options);
+        engine->setDelegate(delegate);
+        if (!runMainLoopUntil(delegate->done, 30)) {
+            std::fprintf(stderr, "venue: timed out starting on %s\n", host.c_str());
+            return 1;
+        }
+    }
+    if (delegate->failure || !engine->controller()) {
+        std::fprintf(stderr, "venue: %s\n", delegate->failure ? delegate->failure->text().c_str() : "not loaded");
         return 1;
     }
-    if (failure || !venue) {
-        std::fprintf(stderr, "venue: %s\n", failure ? failure->text().c_str() : "not loaded");
-        return 1;
-    }
+    const auto controller = engine->controller();
+    const auto venue = controller->activeVenue();
 
     std::printf("Venue %lld \"%s\"\n", static_cast<long long>(venue->id), venue->name.c_str());
     for (const auto& building : venue->buildings.getAll()) {
@@ -90,19 +135,21 @@ int showVenue(const std::string& host, const std::string& outDir) {
         }
     }
     std::filesystem::create_directories(outDir);
-    std::printf("Floor maps:\n");
-    for (const auto& building : venue->buildings.getAll()) {
+    std::printf("Floor maps of the default building (first shown: map %lld):\n",
+                controller->currentMap() ? static_cast<long long>(controller->currentMap()->id) : -1LL);
+    if (const auto building = venue->buildings.getDefault()) {
+        ns::LogCapture quiet;
         for (const auto& floor : building->floors.getAll()) {
             if (!floor->map) continue;
-            const std::string svgPath = outDir + "/floor-" + std::to_string(floor->id) + ".svg";
-            if (FILE* f = std::fopen(svgPath.c_str(), "wb")) {
-                std::fwrite(floor->map->svg.data(), 1, floor->map->svg.size(), f);
-                std::fclose(f);
-            }
-            const std::string png = outDir + "/floor-" + std::to_string(floor->id);
-            if (drawMap(svgPath, png + ".png") != 0) return 1;
-            if (floor == building->floors.getDefault() && drawMap(svgPath, png + "-turned.png", 1.2, 30) != 0) return 1;
+            if (!writeFloorPNG(*controller, floor->map, outDir + "/floor-" + std::to_string(floor->id) + ".png"))
+                return 1;
         }
+        // The default floor once more, as a visitor holding the phone would see part of it.
+        const auto floor = building->floors.getDefault();
+        if (floor && floor->map &&
+            !writeFloorPNG(*controller, floor->map, outDir + "/floor-" + std::to_string(floor->id) + "-turned.png",
+                           1.5, 30))
+            return 1;
     }
 
     const auto& destinations = venue->destinations.getAll();

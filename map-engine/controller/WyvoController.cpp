@@ -1,0 +1,90 @@
+// The map controller: creation, forgetting state, lazily made fields, and the operations of features
+// still to come.
+#include "map-engine/controller/WyvoController.hpp"
+
+#include <utility>
+
+namespace wyvo {
+
+std::shared_ptr<WyvoController> WyvoController::initWithCanvas(WyvoCanvasRef canvas, WyvoActiveVenuePtr venue) {
+    std::shared_ptr<WyvoController> controller(new WyvoController(std::move(canvas), std::move(venue)));
+    controller->setupCanvasProperties();
+    return controller;
+}
+
+WyvoController::WyvoController(WyvoCanvasRef canvas, WyvoActiveVenuePtr venue)
+    : activeVenue_(std::move(venue)), stage_(std::move(canvas)) {}
+
+void WyvoController::setupCanvasProperties() {
+    ns::Dict properties;
+    if (activeVenue_) {
+        if (activeVenue_->labelType) properties.set("labelType", *activeVenue_->labelType);
+        if (activeVenue_->clustering) properties.set("clustering", *activeVenue_->clustering);
+    }
+    if (stage_) stage_->setCanvasLabelType(properties);
+}
+
+void WyvoController::destroyActiveVenue() {
+    activeVenue_.reset();
+    currentMap_.reset();
+    currentFloor_.reset();
+    currentBuilding_.reset();
+    statesDictionary_.clear();
+    currentPathsPerFloor_.clear();
+    iconsArray_.clear();
+    amenityTypeIcons_.clear();
+    pathTypeIcons_.clear();
+    // `core` is never set (see core()), so there is no service to ask here.
+}
+
+void WyvoController::destroyBuilding() {
+    currentBuilding_.reset();
+    currentFloor_.reset();
+    currentMap_.reset();
+}
+
+void WyvoController::destroyFloor() {
+    currentFloor_.reset();
+    currentMap_.reset();
+}
+
+void WyvoController::destroyMap() {
+    currentMap_.reset();
+}
+
+const std::shared_ptr<WyvoRendering>& WyvoController::renderer() {
+    if (!renderer_) {
+        renderer_ = std::make_shared<WyvoRendering>(stage_);
+        if (stage_) stage_->setMapDelegate(weak_from_this());
+    }
+    return renderer_;
+}
+
+const std::shared_ptr<WyvoASGrid>& WyvoController::grid() {
+    if (!grid_ && activeVenue_) grid_ = activeVenue_->getGrid();
+    return grid_;
+}
+
+// Operations of features still to come ------------------------------------------------------------------
+
+void WyvoController::applyTemplateStyleSheet(const ns::Dict&) {}
+void WyvoController::useCustomStyleSheet(const std::string&) {}
+void WyvoController::styleUnits(const ns::Value&, const ns::Value&, const WyvoMapPtr&, bool) {}
+void WyvoController::hideLayer(const std::string&) {}
+void WyvoController::disablePanGestures() {}
+void WyvoController::disableScaleGestures() {}
+void WyvoController::disableRotationGestures() {}
+void WyvoController::showAllAmenitiesWithOptions(const ns::Dict&) {}
+void WyvoController::showAllPathTypesWithOptions(const ns::Dict&) {}
+void WyvoController::showAllImageMapLabelsWithOptions(const ns::Dict&) {}
+void WyvoController::showAllTextMapLabelsWithOptions(const ns::Dict&) {}
+void WyvoController::parseAllMapLabelsByType(const std::string&, const ns::Dict&) {}
+void WyvoController::setMapLabelFont(const std::shared_ptr<ui::Font>&) {}
+void WyvoController::setMapLabelWyvoFont(const std::shared_ptr<WyvoFont>&) {}
+void WyvoController::applyDisplayModeToAllUnitsWithFont(const std::shared_ptr<ui::Font>&) {}
+void WyvoController::applyDisplayModeToAllUnitsWithWyvoFont(const std::shared_ptr<WyvoFont>&) {}
+void WyvoController::applyDisplayModeToShownMap(const WyvoMapPtr&, bool) {}
+void WyvoController::updateUserLocation(cg::Point, const WyvoMapPtr&, std::optional<double>,
+                                        std::optional<double>) {}
+
+}  // namespace wyvo

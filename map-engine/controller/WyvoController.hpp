@@ -1,0 +1,198 @@
+#pragma once
+// The map controller: one per loaded venue, made on the host's canvas. It owns the render kit, drives
+// the canvas, keeps the venue, building, floor and map being shown, and remembers the settings that are
+// applied to every map shown later (statesDictionary).
+//
+// Main thread only. Showing hops to the main queue once; raster background pictures are read on the
+// global queue and handed back to the main queue; the transform commands reach the canvas on the main
+// queue. Errors reach completions as WyvoError objects:
+//   type 3  "mapView cannot be nil"                 a map that cannot be shown or parsed, no default building
+//   type 3  message "Parse map data unsuccessful."  checkParseMapWithId on a map that cannot be read
+//   type 5  "activeVenue cannot be nil", "activeVenue maps cannot be nil"
+//   type 6  "No valid floor data for default building with ID: <id>"
+// Notification (default centre, no sender): "WYVO_CONTROLLER_MAP_SHOW" {"mapId": id as text}, once a
+// map is shown.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "corekit/WyvoASGrid.hpp"
+#include "corekit/WyvoActiveVenue.hpp"
+#include "corekit/WyvoError.hpp"
+#include "corekit/WyvoPathPerFloor.hpp"
+#include "corekit/WyvoWCore.hpp"
+#include "map-engine/rendering/WyvoBaseLayer.hpp"
+#include "map-engine/rendering/WyvoCanvas.hpp"
+#include "map-engine/rendering/WyvoIconView.hpp"
+#include "map-engine/rendering/WyvoRendering.hpp"
+#include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
+#include "map-engine/rendering/WyvoTransform.hpp"
+#include "platform/foundation/Value.hpp"
+#include "platform/graphics/Geometry.hpp"
+#include "platform/ui/View.hpp"
+#include "platform/web/WebView.hpp"
+
+namespace ui {
+class Font;
+}
+
+namespace wyvo {
+
+class WyvoFont;
+
+inline constexpr const char* kControllerMapShowNotification = "WYVO_CONTROLLER_MAP_SHOW";
+
+class WyvoController : public WyvoRenderingKitDelegate,
+                       public wk::NavigationDelegate,
+                       public std::enable_shared_from_this<WyvoController> {
+  public:
+    using CompletionHandler = std::function<void(WyvoErrorPtr error)>;
+    using CheckParseCompletion = std::function<void(std::shared_ptr<WyvoBaseLayer> map, WyvoErrorPtr error)>;
+
+    // A controller drawing on the canvas, for the venue; sends the venue's label type and clustering to
+    // the canvas.
+    static std::shared_ptr<WyvoController> initWithCanvas(WyvoCanvasRef canvas, WyvoActiveVenuePtr venue);
+
+    // Label type and clustering of the venue to the canvas (keys present only when the venue has them).
+    void setupCanvasProperties();
+
+    // Forgetting state, step by step: the venue (and with it the current map, floor, building, layer
+    // states, kept route and placed icons; the render kit and its parsed maps stay), the building, the
+    // floor, the map.
+    void destroyActiveVenue();
+    void destroyBuilding();
+    void destroyFloor();
+    void destroyMap();
+
+    // Showing. A null map, a venue without buildings or a map of no floor of the venue: nothing happens
+    // and the completion is not called.
+    void showMap(const WyvoMapPtr& map, CompletionHandler completionHandler);
+    // Offers only the rectangle of the map for scrolling.
+    void showMap(const WyvoMapPtr& map, const cg::Rect& bounds, CompletionHandler completionHandler);
+    // options["backgroundImage"]: a web address or a file path of a picture shown beneath the map. A
+    // name ending in ".svg" (any letter case) is shown as a document; other pictures are read in the
+    // background (once per text: the view is kept) and the map is shown when the picture has arrived.
+    // A picture that cannot be read: the map is shown without it and the completion gets a type-3 error.
+    void showMap(const WyvoMapPtr& map, const ns::Dict& options, CompletionHandler completionHandler);
+    // Shows currentMap (the common last step of the show operations).
+    void showMapInViewWithCompletionHandler(CompletionHandler completionHandler);
+    // The default floor of the venue's default building.
+    void showDefaultMapWithCompletionHandler(CompletionHandler completionHandler);
+
+    // Parsing without showing. The completion is called once.
+    void parseMap(const WyvoMapPtr& map, CompletionHandler completionHandler);
+    // Every map of the venue in order; each failure goes to the completion as it comes, then nil once.
+    void parseAllMapsWithCompletionHandler(CompletionHandler completionHandler);
+    // The map's base layer, parsing it first when needed.
+    void checkParseMapWithId(std::int64_t mapId, const CheckParseCompletion& completion);
+
+    // Moving the map.
+    void setMapTransform(const WyvoTransformRef& transform);
+    void resetMapTransform();
+    void fitBoundsInView(const cg::Rect& rect);
+    void fitBoundsInView(const cg::Rect& rect, double duration);
+    void setMinScale(double minScale, double maxScale);
+    // f > 0 zooms in by that fraction, f < 0 out at half that rate; over `duration` seconds (0.3 when not
+    // positive).
+    void scaleMapByPercent(double fraction, double duration);
+
+    // Operations of features still to come; they do nothing yet. -------------------------------------
+    void applyTemplateStyleSheet(const ns::Dict& templateStyle);
+    void useCustomStyleSheet(const std::string& jsonStyle);
+    void styleUnits(const ns::Value& style, const ns::Value& filter, const WyvoMapPtr& map,
+                    bool overrideInitalStyle);
+    void hideLayer(const std::string& layerName);
+    void disablePanGestures();
+    void disableScaleGestures();
+    void disableRotationGestures();
+    void showAllAmenitiesWithOptions(const ns::Dict& options);
+    void showAllPathTypesWithOptions(const ns::Dict& options);
+    void showAllImageMapLabelsWithOptions(const ns::Dict& options);
+    void showAllTextMapLabelsWithOptions(const ns::Dict& options);
+    void parseAllMapLabelsByType(const std::string& type, const ns::Dict& options);
+    void setMapLabelFont(const std::shared_ptr<ui::Font>& font);
+    void setMapLabelWyvoFont(const std::shared_ptr<WyvoFont>& font);
+    void applyDisplayModeToAllUnitsWithFont(const std::shared_ptr<ui::Font>& font);
+    void applyDisplayModeToAllUnitsWithWyvoFont(const std::shared_ptr<WyvoFont>& font);
+    // The display-mode contents of the units of the map just shown (parsedNow: read for this show).
+    void applyDisplayModeToShownMap(const WyvoMapPtr& map, bool parsedNow);
+    void updateUserLocation(cg::Point point, const WyvoMapPtr& floorMap, std::optional<double> orientation,
+                            std::optional<double> confidenceRadius);
+
+    // State ---------------------------------------------------------------------------------------
+
+    // Declared for the data service, but never set: the entry object keeps the service, and destroying
+    // the venue is the service's own job.
+    const std::shared_ptr<WyvoWCore>& core() const { return core_; }
+    const WyvoActiveVenuePtr& activeVenue() const { return activeVenue_; }
+    const WyvoFloorPtr& currentFloor() const { return currentFloor_; }
+    const WyvoMapPtr& currentMap() const { return currentMap_; }
+    const WyvoBuildingPtr& currentBuilding() const { return currentBuilding_; }
+    // Made on first use; making it makes the controller the canvas's map delegate.
+    const std::shared_ptr<WyvoRendering>& renderer();
+    const WyvoCanvasRef& stage() const { return stage_; }
+    std::vector<std::shared_ptr<WyvoIconView>>& amenityTypeIcons() { return amenityTypeIcons_; }
+    std::vector<std::shared_ptr<WyvoIconView>>& pathTypeIcons() { return pathTypeIcons_; }
+    std::vector<std::shared_ptr<WyvoIconView>>& iconsArray() { return iconsArray_; }
+    const std::optional<ns::Dict>& customStyles() const { return customStyles_; }
+    const ui::ViewRef& backgroundImageView() const { return backgroundImageView_; }
+    const std::map<std::string, ui::ViewRef>& rasterImageDictionary() const { return rasterImageDictionary_; }
+    const cg::Rect& mapBounds() const { return mapBounds_; }
+    bool firstLoad() const { return firstLoad_; }
+    std::map<std::string, WyvoRoute>& currentPathsPerFloor() { return currentPathsPerFloor_; }
+    ns::Dict& statesDictionary() { return statesDictionary_; }
+    std::vector<std::int64_t>& imageLabelPlottedMaps() { return imageLabelPlottedMaps_; }
+    std::vector<std::int64_t>& textLabelPlottedMaps() { return textLabelPlottedMaps_; }
+    ns::Dict& mapFontDictionary() { return mapFontDictionary_; }
+    ns::Dict& emptyUnitStyledMaps() { return emptyUnitStyledMaps_; }
+    ns::Dict& destUnitStyledMaps() { return destUnitStyledMaps_; }
+    // The venue's wayfinding grid, fetched on first use and kept.
+    const std::shared_ptr<WyvoASGrid>& grid();
+    ns::Dict& styles() { return styles_; }
+    const ns::Dict& defaultMapStyle() { return styles_; }
+
+    std::shared_ptr<WyvoRenderingKitDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<WyvoRenderingKitDelegate> delegate) { delegate_ = std::move(delegate); }
+
+  private:
+    WyvoController(WyvoCanvasRef canvas, WyvoActiveVenuePtr venue);
+    // Makes the map's building, floor and map current; false (nothing changed) for a map of no floor.
+    bool chooseMap(const WyvoMapPtr& map);
+    void finishShow(const WyvoMapPtr& map, const ui::ViewRef& background, const cg::Rect& bounds,
+                    bool alreadyParsed, const std::optional<ns::Dict>& classStyles,
+                    const CompletionHandler& completionHandler);
+    void showRasterBackground(const std::string& source, CompletionHandler completionHandler);
+    void showSVGBackground(const std::string& source, CompletionHandler completionHandler);
+
+    std::shared_ptr<WyvoWCore> core_;
+    WyvoActiveVenuePtr activeVenue_;
+    WyvoFloorPtr currentFloor_;
+    WyvoMapPtr currentMap_;
+    WyvoBuildingPtr currentBuilding_;
+    std::shared_ptr<WyvoRendering> renderer_;
+    WyvoCanvasRef stage_;
+    std::vector<std::shared_ptr<WyvoIconView>> amenityTypeIcons_, pathTypeIcons_, iconsArray_;
+    std::optional<ns::Dict> customStyles_;
+    ui::ViewRef backgroundImageView_;
+    std::map<std::string, ui::ViewRef> rasterImageDictionary_;
+    cg::Rect mapBounds_ = cg::Rect::zero();
+    bool firstLoad_ = true;
+    bool templateApplied_ = false;
+    // Counts the map choices, so that a background picture arriving after another choice is dropped.
+    std::uint64_t showGeneration_ = 0;
+    std::map<std::string, WyvoRoute> currentPathsPerFloor_;
+    ns::Dict statesDictionary_;
+    std::vector<std::int64_t> imageLabelPlottedMaps_, textLabelPlottedMaps_;
+    ns::Dict mapFontDictionary_, emptyUnitStyledMaps_, destUnitStyledMaps_;
+    std::shared_ptr<WyvoASGrid> grid_;
+    ns::Dict styles_;
+    std::weak_ptr<WyvoRenderingKitDelegate> delegate_;
+};
+
+using WyvoControllerRef = std::shared_ptr<WyvoController>;
+
+}  // namespace wyvo
