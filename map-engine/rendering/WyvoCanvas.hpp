@@ -16,11 +16,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
+#include "map-engine/rendering/WyvoStyle.hpp"
 #include "map-engine/rendering/WyvoTransform.hpp"
 #include "platform/foundation/Value.hpp"
 #include "platform/graphics/AffineTransform.hpp"
@@ -169,8 +172,76 @@ class WyvoCanvas : public ui::ScrollView,
     // corner. Animated: a 0.55 s spring, then scrollViewDidEndZooming.
     void zoomToPoint(cg::Point point, double scale, bool animated);
 
+    // Icons -------------------------------------------------------------------------------------------
+    // An icon belongs to an amenity (path type) when its amenityTypeId (pathTypeId) is not empty and has
+    // the integer value of the type's id; it stands at a waypoint when its waypointId has the integer
+    // value of the waypoint's id (no waypoint or no id: 0). The operations on types reach the icons of
+    // every map.
+
+    // Takes the icons of all maps, replaces the shown map's icons layer and places the shown map's icons.
+    // Icons layers that other maps got from an earlier set are replaced when those maps are shown again.
+    void populateIconsArray(const std::vector<std::shared_ptr<WyvoIconView>>& icons);
+    // Forgets the icons; views already placed stay where they are.
+    void removeIconsArray() { iconsArray_.clear(); }
+
+    // Options {"rotateWithMap", "scaleWithMap", "flipWithRotation": bool, "scale": number}; a missing
+    // key gives its default (off, no extra scale). Showing always passes the icon through the options.
+    void showAllAmenities(const ns::Dict& options);
+    void showAllPathTypes(const ns::Dict& options);
+    // The type's icons, or only those at the waypoint when one is given.
+    void showAmenity(std::int64_t amenityId, const ns::Dict& options,
+                     std::optional<std::int64_t> waypointId = std::nullopt);
+    void showPathType(std::int64_t pathTypeId, const ns::Dict& options,
+                      std::optional<std::int64_t> waypointId = std::nullopt);
+    void hideAllAmenities();
+    void hideAllPathTypes();
+    void hideAmenity(std::int64_t amenityId);
+    void hidePathType(std::int64_t pathTypeId);
+    void hideAmenity(std::int64_t amenityId, std::optional<std::int64_t> waypointId);
+    void hidePathType(std::int64_t pathTypeId, std::optional<std::int64_t> waypointId);
+    // Completes the style (validateSVGStyle) and draws the icons with it.
+    void styleAmenities(const WyvoIconStyleRef& style);
+    void stylePathTypes(const WyvoIconStyleRef& style);
+    void styleAmenity(std::int64_t amenityId, const WyvoIconStyleRef& style);
+    void stylePathType(std::int64_t pathTypeId, const WyvoIconStyleRef& style);
+    // The type's icons at the waypoint (no waypoint: those at waypoint 0).
+    void styleAmenityWithDictionary(std::int64_t amenityId, std::optional<std::int64_t> waypointId,
+                                    const WyvoIconStyleRef& style);
+    void stylePathTypeWithDictionary(std::int64_t pathTypeId, std::optional<std::int64_t> waypointId,
+                                     const WyvoIconStyleRef& style);
+    // Back to the icons' default style.
+    void resetAmenityStyle();
+    void resetPathTypeStyle();
+    void resetAmenityStyle(std::int64_t amenityId);
+    void resetPathTypeStyle(std::int64_t pathTypeId);
+    void resetAmenityStyle(std::int64_t amenityId, std::optional<std::int64_t> waypointId);
+    void resetPathTypeStyle(std::int64_t pathTypeId, std::optional<std::int64_t> waypointId);
+
+    // With a base layer: the icon views among the subviews of its layer named `layerName`. Without: the
+    // icons of the map with that id, hidden ones included.
+    std::vector<std::shared_ptr<WyvoIconView>> getIconsWithData(
+        std::int64_t mapId, const std::shared_ptr<WyvoBaseLayer>& baseLayer = nullptr,
+        std::string_view layerName = {}) const;
+    // "amenity" or "pathType": those icons of the shown map; anything else: every icon.
+    std::vector<std::shared_ptr<WyvoIconView>> getIconsArrayWithType(std::string_view type) const;
+    // Shows the icon with the options, then updates every icon over 0.1 s.
+    void applyOptions(const ns::Dict& options, const std::shared_ptr<WyvoIconView>& icon);
+    // Gives each missing layer style of the style a new style with a clear fill; returns the same style.
+    static WyvoIconStyleRef validateSVGStyle(const WyvoIconStyleRef& style);
+
+    // Whether a view turned by `viewAngle` on a map turned by `mapAngle` (radians) reads upside down:
+    // the sum lies strictly between 90 and 270 degrees in magnitude.
+    static bool isHeadsUpFlipped(double viewAngle, double mapAngle);
+    // Records a "transform" animation from the view's transform to `target` under "animateLayer" and
+    // sets the target at once.
+    static void animateLayer(ui::View& view, const cg::AffineTransform& target, double duration);
+
     // Passes over the objects placed on the map. They are virtual so that a canvas that is watched can
-    // see them run.
+    // see them run. The icon pass keeps every icon of every map upright unless it turns with the map
+    // (then turned a half turn when heads-up and upside down), at its style's size, constant on screen
+    // unless it scales with the map, times its extra scale; a speed above 0 animates over that many
+    // seconds. addIconsToMap places the shown map's icons in a new "iconsLayer" (the icons arrive on the
+    // main queue), unless the map has one from the current icon set.
     virtual void handleSVGIconsRotationAndScaleWithSpeed(double speed);
     virtual void handleLabelsRotationAndScale();
     virtual void handleComponentRotationAndScale(bool immediately);
@@ -179,11 +250,48 @@ class WyvoCanvas : public ui::ScrollView,
     virtual void addIconsToMap();
     virtual void gatherVisibleLabels();
 
-    // Gesture handlers of the tap, double-tap, long-press and pan recognisers.
+    // Gestures and hit testing ------------------------------------------------------------------
+
+    // Gesture handlers of the tap, double-tap, long-press and pan recognisers. Touches are taken in the
+    // shown map's coordinates and reported to the map delegate with the element under the finger.
+    // Single tap: the hit search. Long press: the hit search when the press begins. Double tap: only
+    // while double taps are enabled; the hit search, or with a "layerName" option only that layer.
+    // Pan: every event reports the finger; the end reports it once more and, with fixed-size labels
+    // that are not clustered, runs the label pass.
     void handleSingleTap(ui::GestureRecognizer& recognizer);
     void handleDoubleTap(ui::GestureRecognizer& recognizer);
     void handleLongPress(ui::GestureRecognizer& recognizer);
     void handlePanning(ui::GestureRecognizer& recognizer);
+
+    // Double taps are reported only while enabled; the options' "layerName" limits them to that layer.
+    void enableDoubleTapGesturesWithOptions(const ns::Dict& options);
+    // Stops reporting double taps; the options stay.
+    void disableDoubleTapGestures() { isDoubleTapEnabled_ = false; }
+
+    // The shown map's layers, bottom first (none without a map).
+    std::vector<MapLayerRef> getMapLayers() const;
+    // The map's layer of that name (letter case ignored), or null.
+    static MapLayerRef getMapLayerWithName(std::string_view name, const std::shared_ptr<ui::View>& map);
+    // Names of the map's named layers in layer order: all, the shown ones, the hidden ones. Anything but
+    // a base layer gives none.
+    std::vector<std::string> getAllLayerNamesFromCurrentMap() const;
+    static std::vector<std::string> getAllLayerNamesInMap(const std::shared_ptr<ui::View>& map);
+    static std::vector<std::string> getAllVisibleLayerNamesInMap(const std::shared_ptr<ui::View>& map);
+    static std::vector<std::string> getAllHiddenLayerNamesInMap(const std::shared_ptr<ui::View>& map);
+    // The shapes among the sublayers of the view's layer, back to front.
+    static std::vector<ShapeRef> getArrayOfShapesInView(const std::shared_ptr<ui::View>& view);
+    // The first subview of a map layer (earliest added first) whose frame contains the point (in the
+    // layer's coordinates); hidden ones count. Null for anything but a map layer.
+    static ui::ViewRef filterOutComponentByZIndexWithTouchLocation(cg::Point point,
+                                                                   const std::shared_ptr<ui::View>& layer);
+    // The same, counting only subviews that are not hidden.
+    static ui::ViewRef filterOutIconByZIndexWithTouchLocation(cg::Point point,
+                                                              const std::shared_ptr<ui::View>& layer);
+    // The last interactive shape whose outline contains the point by the even-odd rule. The point is in
+    // the coordinates of the layer holding the shapes; a shape drawn with a transform is hit where it is
+    // drawn.
+    static ShapeRef filterOutShapeByZIndexWithTouchLocation(cg::Point point,
+                                                            const std::vector<ShapeRef>& shapes);
 
   protected:
     explicit WyvoCanvas(const cg::Rect& frame);
@@ -193,6 +301,14 @@ class WyvoCanvas : public ui::ScrollView,
   private:
     // The user-location marker stops following the user.
     void stopTrackingUserLocation();
+    // The touch in the shown map's coordinates (the canvas's own without a map).
+    cg::Point touchInMap(const ui::GestureRecognizer& recognizer) const;
+    // The element under the point (map coordinates), searching the shown map from its top layer.
+    WyvoCanvasElement hitSearch(cg::Point point) const;
+    // The element of one layer under the point: an item or component, an icon on the icons layer, else
+    // an interactive shape. `lookForItems` runs the item and component step.
+    static WyvoCanvasElement hitInLayer(const MapLayerRef& layer, cg::Point pointInMap,
+                                        const std::shared_ptr<WyvoBaseLayer>& map, bool lookForItems);
 
     std::shared_ptr<ui::View> baseView_;
     std::shared_ptr<ui::View> rootView_;
@@ -204,6 +320,7 @@ class WyvoCanvas : public ui::ScrollView,
     float rotationAngle_ = 0;
     float canvasAngle_ = 0;
     std::vector<std::shared_ptr<WyvoIconView>> iconsArray_;
+    std::uint64_t iconsGeneration_ = 0;  // which icon set the icons layers were made from
     std::vector<ui::ViewRef> itemsArray_;
     std::vector<ui::ViewRef> componentsArray_;
     cg::Rect restrictBounds_;

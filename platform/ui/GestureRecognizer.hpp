@@ -1,8 +1,8 @@
 #pragma once
 // Gesture recognisers as records: what a view asked to be told about (taps, long presses, pans,
 // rotations), with the settings that shape the gesture, its state, its weak delegate and one action.
-// Nothing here watches touches: whatever stands for the touch system (the host, or a test) sets a
-// recogniser's state, location and values and then calls sendAction(). Main thread only.
+// Nothing here watches touches: whatever stands for the touch system (the host, or GestureDriver in
+// tests) sets a recogniser's state, location and values and then calls sendAction(). Main thread only.
 #include <functional>
 #include <memory>
 #include <utility>
@@ -97,6 +97,23 @@ class LongPressGestureRecognizer : public GestureRecognizer {
 class PanGestureRecognizer : public GestureRecognizer {
   public:
     using GestureRecognizer::GestureRecognizer;
+
+    // How far the finger moved since the gesture began (or since the translation was last set), in the
+    // coordinates of `view` (null: the window's). Without an attached view, the stored vector as it is.
+    cg::Vector translationInView(const View* view) const;
+    // Makes the translation, given in `view`'s coordinates, the current one; later moves add to it.
+    void setTranslation(cg::Vector translation, const View* view);
+    // Points per second in `view`'s coordinates.
+    cg::Vector velocityInView(const View* view) const;
+
+    // For whatever stands for the touch system: values in the attached view's coordinates.
+    cg::Vector translationInAttachedView() const { return translation_; }
+    void setTranslationInAttachedView(cg::Vector translation) { translation_ = translation; }
+    void setVelocityInAttachedView(cg::Vector velocity) { velocity_ = velocity; }
+
+  private:
+    cg::Vector translation_;
+    cg::Vector velocity_;
 };
 
 class RotationGestureRecognizer : public GestureRecognizer {
@@ -105,9 +122,13 @@ class RotationGestureRecognizer : public GestureRecognizer {
     // Radians turned since the gesture began, or since the rotation was last set.
     double rotation() const { return rotation_; }
     void setRotation(double rotation) { rotation_ = rotation; }
+    // Radians per second.
+    double velocity() const { return velocity_; }
+    void setVelocity(double velocity) { velocity_ = velocity; }
 
   private:
     double rotation_ = 0;
+    double velocity_ = 0;
 };
 
 using GestureRecognizerRef = std::shared_ptr<GestureRecognizer>;

@@ -178,22 +178,4 @@ void ScrollView::endPinching() {
     tellDidEndZooming();
 }
 
-// Gesture recognisers -----------------------------------------------------------------------------------
-
-void ScrollView::addGestureRecognizer(const GestureRecognizerRef& recognizer) {
-    if (!recognizer) return;
-    if (std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer) !=
-        gestureRecognizers_.end())
-        return;
-    gestureRecognizers_.push_back(recognizer);
-    recognizer->setView(weak_from_this().lock());
-}
-
-void ScrollView::removeGestureRecognizer(const GestureRecognizerRef& recognizer) {
-    const auto it = std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer);
-    if (it == gestureRecognizers_.end()) return;
-    (*it)->setView(nullptr);
-    gestureRecognizers_.erase(it);
-}
-
 }  // namespace ui

@@ -92,12 +92,6 @@ class ScrollView : public View {
     void endPinching();
     bool isZooming() const { return zooming_; }
 
-    // Gesture recognisers attached to this view, in the order they were added. Adding one again does
-    // nothing; null is refused.
-    void addGestureRecognizer(const GestureRecognizerRef& recognizer);
-    void removeGestureRecognizer(const GestureRecognizerRef& recognizer);
-    const std::vector<GestureRecognizerRef>& gestureRecognizers() const { return gestureRecognizers_; }
-
   private:
     double clampedScale(double scale) const;
     cg::Point clampedOffset(cg::Point offset) const;
@@ -120,7 +114,6 @@ class ScrollView : public View {
     bool showsVerticalScrollIndicator_ = true;
     bool dragging_ = false;
     bool zooming_ = false;
-    std::vector<GestureRecognizerRef> gestureRecognizers_;
 };
 
 using ScrollViewRef = std::shared_ptr<ScrollView>;

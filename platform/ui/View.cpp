@@ -224,6 +224,28 @@ void View::displayInContext(cg::Context& context) {
     context.restoreGState();
 }
 
+// Gesture recognisers -----------------------------------------------------------------------------------
+
+void View::addGestureRecognizer(const GestureRecognizerRef& recognizer) {
+    if (!recognizer) return;
+    if (std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer) !=
+        gestureRecognizers_.end())
+        return;
+    // A recogniser belongs to one view at a time.
+    if (const auto previous = recognizer->view(); previous && previous.get() != this)
+        previous->removeGestureRecognizer(recognizer);
+    gestureRecognizers_.push_back(recognizer);
+    recognizer->setView(weak_from_this().lock());
+}
+
+void View::removeGestureRecognizer(const GestureRecognizerRef& recognizer) {
+    const auto it = std::find(gestureRecognizers_.begin(), gestureRecognizers_.end(), recognizer);
+    if (it == gestureRecognizers_.end()) return;
+    const GestureRecognizerRef removed = *it;
+    gestureRecognizers_.erase(it);
+    removed->setView(nullptr);
+}
+
 // Conversion -----------------------------------------------------------------------------------
 
 namespace {

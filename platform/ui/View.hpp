@@ -18,6 +18,7 @@
 #include "platform/graphics/Geometry.hpp"
 #include "platform/graphics/Layer.hpp"
 #include "platform/ui/Color.hpp"
+#include "platform/ui/GestureRecognizer.hpp"
 #include "platform/ui/ViewAnimation.hpp"
 
 namespace ui {
@@ -113,6 +114,12 @@ class View : public std::enable_shared_from_this<View> {
     cg::Rect convertRectToView(const cg::Rect& rect, const View* view) const;
     cg::Rect convertRectFromView(const cg::Rect& rect, const View* view) const;
 
+    // Gesture recognisers attached to this view, in the order they were added. Adding one again does
+    // nothing; null is refused. An added recogniser reports this view as its view until it is removed.
+    void addGestureRecognizer(const GestureRecognizerRef& recognizer);
+    void removeGestureRecognizer(const GestureRecognizerRef& recognizer);
+    const std::vector<GestureRecognizerRef>& gestureRecognizers() const { return gestureRecognizers_; }
+
     // View animation blocks (see ViewAnimation.hpp).
     static void animateWithDuration(double duration, const std::function<void()>& animations,
                                     std::function<void(bool finished)> completion = {});
@@ -137,6 +144,7 @@ class View : public std::enable_shared_from_this<View> {
     std::shared_ptr<ViewLayer> layer_;
     std::weak_ptr<View> superview_;
     std::vector<std::shared_ptr<View>> subviews_;
+    std::vector<GestureRecognizerRef> gestureRecognizers_;
     std::optional<Color> backgroundColor_;
     bool userInteractionEnabled_ = true;
     bool needsLayout_ = true;
