@@ -13,6 +13,7 @@
 
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/CanvasToPng.hpp"
+#include "examples/host/PrintInstructions.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Number.hpp"
 #include "platform/foundation/RunLoop.hpp"
@@ -173,6 +174,7 @@ int showVenue(const std::string& host, const std::string& outDir) {
                         leg->points.size(), leg->mmDistance / 1000.0, leg->mover ? ", then " : "",
                         leg->mover ? leg->mover->name.c_str() : "");
         }
+        wyvo::host::printInstructions(route, controller);
     }
     return 0;
 }

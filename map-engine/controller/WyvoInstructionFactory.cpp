@@ -1,0 +1,72 @@
+#include "map-engine/controller/WyvoInstructionFactory.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace wyvo {
+
+namespace {
+
+// A number option as a whole number (read as a float, truncated toward zero, clamped to the int
+// range); absent or not a number or text: the fallback.
+int wholeNumberOption(const ns::Dict& options, std::string_view key, int fallback) {
+    const ns::Value* value = options.find(key);
+    if (!value || !(value->isNumber() || value->isString())) return fallback;
+    const float f = value->floatValue();
+    if (std::isnan(f)) return 0;
+    constexpr float kLow = static_cast<float>(std::numeric_limits<int>::min());
+    constexpr float kHigh = 2147483520.0f;  // the largest float below 2^31
+    return static_cast<int>(std::clamp(f, kLow, kHigh));
+}
+
+// An array option of layer names; entries that are not text are left out.
+void readNames(const ns::Dict& options, std::string_view key, std::vector<std::string>& names) {
+    const ns::Value* value = options.find(key);
+    if (!value || !value->asArray()) return;
+    names.clear();
+    for (const ns::Value& entry : *value->asArray()) {
+        if (const std::string* name = entry.asString()) names.push_back(*name);
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<WyvoInstructionFactory> WyvoInstructionFactory::initWithOptions(
+    const ns::Dict& options, WyvoControllerRef controller, std::weak_ptr<WyvoNavigation> navKit) {
+    auto factory = std::make_shared<WyvoInstructionFactory>();
+    factory->visualLimitRight_ = wholeNumberOption(options, "visualLimitRight", kDefaultVisualLimit);
+    factory->visualLimitLeft_ = wholeNumberOption(options, "visualLimitLeft", kDefaultVisualLimit);
+    factory->visualRange_ = wholeNumberOption(options, "visualRange", kDefaultVisualRange);
+    readNames(options, "layersOfInterest", factory->layersOfInterest_);
+    readNames(options, "visualObstacles", factory->visualObstacles_);
+    factory->controller_ = std::move(controller);
+    factory->navKit_ = std::move(navKit);
+    return factory;
+}
+
+std::shared_ptr<WyvoInstruction> WyvoInstructionFactory::createFromDirection(
+    const WyvoDirectionPtr& direction) const {
+    auto step = WyvoInstruction::initWithDirection(direction);
+    setSurroundingDefinitionWithInstruction(step);
+    setSurroundingElementsWithInstruction(step);
+    return step;
+}
+
+std::shared_ptr<WyvoInstruction> WyvoInstructionFactory::createEmpty() const {
+    return std::make_shared<WyvoInstruction>();
+}
+
+void WyvoInstructionFactory::setSurroundingDefinitionWithInstruction(
+    const std::shared_ptr<WyvoInstruction>&) const {}
+
+void WyvoInstructionFactory::setSurroundingElementsWithInstruction(
+    const std::shared_ptr<WyvoInstruction>&) const {}
+
+std::shared_ptr<WyvoSurroundingDefinition> WyvoInstructionFactory::getSurroundingDefinitionForInstruction(
+    const std::shared_ptr<WyvoInstruction>& instruction) const {
+    return instruction ? instruction->surroundingDefinition : nullptr;
+}
+
+}  // namespace wyvo
