@@ -158,7 +158,7 @@ GeneratedVenue generateVenue(const VenueSettings& settings) {
                                       {{"height", 28}}})},
         {"pathTypeStyle", Json::array({{{"layerName", "background"}, {"fill", "#4A4A4A"}},
                                        {{"layerName", "foreground"}, {"fill", "#FFFFFF"}}})},
-        {"pathStyle", {{"fill", "#00000000"}, {"stroke", "#E4572E"}, {"strokeWidth", 6}}},
+        {"pathStyle", {{"stroke", "#E4572E"}, {"strokeWidth", 6}}},
         {"labelStyle", {{"fontFamily", "DejaVu Sans"}, {"fontSize", 14}, {"fill", "#2B2B2B"}}}};
 
     venue["pathTypes"] = Json::array(

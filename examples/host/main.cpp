@@ -14,6 +14,7 @@
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/CanvasToPng.hpp"
 #include "examples/host/PrintInstructions.hpp"
+#include "examples/host/RouteToPng.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Number.hpp"
 #include "platform/foundation/RunLoop.hpp"
@@ -151,6 +152,26 @@ int showVenue(const std::string& host, const std::string& outDir) {
             !writeFloorPNG(*controller, floor->map, outDir + "/floor-" + std::to_string(floor->id) + "-turned.png",
                            1.5, 30))
             return 1;
+        controller->setMapTransform(std::make_shared<wyvo::WyvoTransform>(std::nullopt, std::nullopt, std::nullopt,
+                                                                          0.0, std::nullopt, 0));
+        ns::RunLoop::main().runUntilIdle();
+    }
+
+    // A route across floors through the controller: straightened around walls and units, drawn on each
+    // floor it crosses.
+    if (const auto [from, to] = wyvo::host::destinationsOnDifferentFloors(*venue); from && to) {
+        wyvo::host::RouteToPngResult r;
+        {
+            ns::LogCapture quiet;
+            r = wyvo::host::writeRoutePNGs(*controller, from, to, outDir);
+        }
+        if (!r.ok) {
+            std::fprintf(stderr, "route: %s\n", r.error.c_str());
+            return 1;
+        }
+        std::printf("Drawn route \"%s\" -> \"%s\": %zu legs, %.1f m\n", from->name.value_or("?").c_str(),
+                    to->name.value_or("?").c_str(), r.legs, r.metres);
+        for (const auto& file : r.files) std::printf("  %s\n", file.c_str());
     }
 
     const auto& destinations = venue->destinations.getAll();

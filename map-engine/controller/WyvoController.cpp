@@ -31,6 +31,7 @@ void WyvoController::destroyActiveVenue() {
     currentBuilding_.reset();
     statesDictionary_.clear();
     currentPathsPerFloor_.clear();
+    currentPathStyle_.reset();
     iconsArray_.clear();
     amenityTypeIcons_.clear();
     pathTypeIcons_.clear();

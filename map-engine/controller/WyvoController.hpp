@@ -12,6 +12,7 @@
 //   type 6  "No valid floor data for default building with ID: <id>"
 // Notification (default centre, no sender): "WYVO_CONTROLLER_MAP_SHOW" {"mapId": id as text}, once a
 // map is shown.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 
 #include "corekit/WyvoASGrid.hpp"
 #include "corekit/WyvoActiveVenue.hpp"
+#include "corekit/WyvoDestination.hpp"
 #include "corekit/WyvoError.hpp"
 #include "corekit/WyvoPathPerFloor.hpp"
 #include "corekit/WyvoWCore.hpp"
@@ -30,9 +32,11 @@
 #include "map-engine/rendering/WyvoIconView.hpp"
 #include "map-engine/rendering/WyvoRendering.hpp"
 #include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
+#include "map-engine/rendering/WyvoStyle.hpp"
 #include "map-engine/rendering/WyvoTransform.hpp"
 #include "platform/foundation/Value.hpp"
 #include "platform/graphics/Geometry.hpp"
+#include "platform/graphics/ShapeLayer.hpp"
 #include "platform/ui/View.hpp"
 #include "platform/web/WebView.hpp"
 
@@ -45,6 +49,7 @@ namespace wyvo {
 class WyvoFont;
 
 inline constexpr const char* kControllerMapShowNotification = "WYVO_CONTROLLER_MAP_SHOW";
+inline constexpr const char* kControllerGenerateWaypathNotification = "WYVO_CONTROLLER_GENERATE_WAYPATH";
 
 class WyvoController : public WyvoRenderingKitDelegate,
                        public wk::NavigationDelegate,
@@ -123,6 +128,90 @@ class WyvoController : public WyvoRenderingKitDelegate,
     void updateUserLocation(cg::Point point, const WyvoMapPtr& floorMap, std::optional<double> orientation,
                             std::optional<double> confidenceRadius);
 
+
+    // Routes (WyvoControllerRoutes.cpp) -------------------------------------------------------------
+    // Notification (default centre, no sender) "WYVO_CONTROLLER_GENERATE_WAYPATH" {"generatedPath": one
+    // {"mapId", "waypointIds"} per leg in walking order, "accessibility": the level as decimal text},
+    // once per route found.
+    using AlternativesHandler =
+        std::function<void(std::optional<WyvoRoute> route, std::optional<std::vector<WyvoRoute>> alternatives)>;
+
+    // The route between two waypoints, legs in walking order, straightened around the shapes of the
+    // named obstacle layers (none: as the venue built it) and stamped with the level and the obstacle
+    // names. Empty when either waypoint is missing or has no id, or there is no route.
+    WyvoRoute wayfindBetweenWaypoint(const WyvoWaypointPtr& from, const WyvoWaypointPtr& to,
+                                     std::int64_t accessibility,
+                                     const std::optional<std::vector<std::string>>& obstacles);
+    // The best route and alternatives, each straightened and announced; the handler runs once (on the
+    // main queue), with (nullopt, nullopt) at once for missing waypoints. Legs are not stamped.
+    void wayfindWithAlternativePathsBetweenWaypoint(const WyvoWaypointPtr& from, const WyvoWaypointPtr& to,
+                                                    const ns::Dict& options, std::int64_t accessibility,
+                                                    const std::optional<std::vector<std::string>>& obstacles,
+                                                    AlternativesHandler completionHandler);
+    // The cheapest of the routes to each target (the earlier target on equal cost); every candidate is
+    // announced. Empty when none is reachable.
+    WyvoRoute wayfindToClosestWaypointInArray(const std::vector<WyvoWaypointPtr>& targets,
+                                              const WyvoWaypointPtr& from, std::int64_t accessibility,
+                                              const std::optional<std::vector<std::string>>& obstacles);
+    void createNotificationForGeneratedWaypath(const WyvoRoute& route, const WyvoWaypointPtr& start,
+                                               const WyvoWaypointPtr& end, std::int64_t accessibility);
+
+    // Blocks in the venue's grid, honoured by later searches until lifted. A waypoint the grid does not
+    // know is skipped with a log line.
+    void blockPathBetweenWaypoint(const WyvoWaypointPtr& a, const WyvoWaypointPtr& b);
+    void unblockPathBetweenWaypoint(const WyvoWaypointPtr& a, const WyvoWaypointPtr& b);
+    void blockEntryToWaypoint(const WyvoWaypointPtr& waypoint);
+    void unblockEntryToWaypoint(const WyvoWaypointPtr& waypoint);
+    void blockExitFromWaypoint(const WyvoWaypointPtr& waypoint);
+    void unblockExitFromWaypoint(const WyvoWaypointPtr& waypoint);
+
+    // The first destination at the node's waypoint on the map; null when there is none.
+    WyvoDestinationPtr getDestinationNode(const WyvoPathNodePtr& node, const WyvoMapPtr& map) const;
+    // A copy of `values` whose entry under `key` is `data` plus "destination_id" and, when the
+    // destination has a name, "destination_name".
+    static ns::Dict includeDestinationDestination(const WyvoDestinationPtr& destination, const ns::Dict& data,
+                                                  const std::string& key, const ns::Dict& values);
+
+    // Straightening: each leg keeps only the nodes it needs so that its straight pieces stay clear of
+    // the shapes of the named layers; then the running distances of the route are recomputed. Names no
+    // parsed map has leave the route as it is.
+    void generatePath(const WyvoRoute& route, const std::optional<std::vector<std::string>>& obstacles);
+    std::vector<WyvoPathNodePtr> generalizePath(const std::vector<WyvoPathNodePtr>& points,
+                                                const std::vector<std::shared_ptr<MapLayer>>& layers);
+    // Visibility groups: per start node, the clear pairs [start, later node].
+    using VisibilityGroups = std::vector<std::vector<std::array<WyvoPathNodePtr, 2>>>;
+    static std::vector<WyvoPathNodePtr> getEarliestConnectionToPoint(const WyvoPathNodePtr& point,
+                                                                     const VisibilityGroups& collection);
+    static std::vector<WyvoPoint> genralizeMapPointsWithPathPoints(const std::vector<WyvoPathNodePtr>& points);
+
+    // Drawing. A leg becomes one shape layer in the "wayfindLayer" of its map, attached on a later turn of
+    // the main queue. Without a style the venue template's "pathStyle" applies (else clear fill, red
+    // stroke, width 4); with the style overload, a null style means those defaults.
+    void drawWayfindingPath(const WyvoPathPerFloorPtr& leg);
+    void drawWayfindingPath(const WyvoPathPerFloorPtr& leg, const WyvoStyleRef& style);
+    void drawWayfindingPaths(const WyvoRoute& route);
+    void drawWayfindingPaths(const WyvoRoute& route, const WyvoStyleRef& style);
+    // The best route above its alternatives, tagged so that a tap can choose between them; replaces the
+    // optimal and alternative layers drawn before. The kept route is not touched.
+    void drawWayfindingPaths(const WyvoRoute& route, const WyvoStyleRef& style,
+                             const std::vector<WyvoRoute>& alternativePaths, const WyvoStyleRef& alternativeStyle);
+    void drawWayfindingPaths(const WyvoRoute& route, const WyvoStyleRef& style, bool isOptimalPath);
+    // The leg's outline through its nodes; nullopt for no leg, an empty path for a leg without nodes.
+    std::optional<cg::Path> getBezierPathFromPathPerFloor(const WyvoPathPerFloorPtr& leg) const;
+    static cg::Path drawPathFromCGPoints(const std::vector<cg::Point>& points);
+    // A layer of the caller's own, added as it is once the map is parsed.
+    void addCustomWayfindPathLayer(const ca::LayerRef& layer, std::int64_t mapID);
+    void addWayfindLayer(const ca::ShapeLayerRef& layer, const WyvoBaseLayerRef& map);
+    // Removes every route layer (callers' own included) and the step labels of every parsed map on the
+    // main queue; layers of a drawing made right after stay. Forgets the kept route at once.
+    void clearWayfindingPath();
+    // The union of the route layers' outlines on the map; the null rectangle when there are none.
+    cg::Rect getBoundsOfPathOnMap(const WyvoMapPtr& map);
+    void zoomToPathOnMap(const WyvoMapPtr& map, float padding, double duration);
+    // The style last given to the plain drawing family (currentPathsPerFloor()["wayfindPaths"] holds its
+    // legs); null when none was given.
+    const WyvoStyleRef& currentPathStyle() const { return currentPathStyle_; }
+
     // State ---------------------------------------------------------------------------------------
 
     // Declared for the data service, but never set: the entry object keeps the service, and destroying
@@ -191,6 +280,15 @@ class WyvoController : public WyvoRenderingKitDelegate,
     std::shared_ptr<WyvoASGrid> grid_;
     ns::Dict styles_;
     std::weak_ptr<WyvoRenderingKitDelegate> delegate_;
+    WyvoStyleRef currentPathStyle_;
+    // Route drawing steps (WyvoControllerRoutes.cpp).
+    enum class PathFamily { templateStyle, plainStyle, optimal, alternative };
+    ca::ShapeLayerRef makeRouteLayer(const WyvoPathPerFloorPtr& leg, PathFamily family, const WyvoStyleRef& style,
+                                     WyvoBaseLayerRef* map);
+    void drawPlainLeg(const WyvoPathPerFloorPtr& leg, PathFamily family, const WyvoStyleRef& style);
+    void drawRouteFamily(const WyvoRoute& route, const WyvoStyleRef& style, bool optimal, int routeIndex);
+    void makeWayfindLayerInteractive();
+    void blockGrid(const char* what, const WyvoWaypointPtr& a, const WyvoWaypointPtr& b, bool block);
 };
 
 using WyvoControllerRef = std::shared_ptr<WyvoController>;
