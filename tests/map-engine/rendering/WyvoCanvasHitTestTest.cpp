@@ -19,16 +19,10 @@
 #include "platform/ui/ViewAnimation.hpp"
 
 using namespace wyvo;
+using wyvo::testing::readFixture;
 using wyvo::testing::WatchedCanvas;
 
 namespace {
-
-std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(WYVO_SOURCE_DIR) + "/tests/map-engine/rendering/fixtures/" + name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct Report {
     std::string event;

@@ -18,15 +18,9 @@
 
 using namespace wyvo;
 using wyvo::testing::makeMap;
+using wyvo::testing::readFixture;
 
 namespace {
-
-std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(WYVO_SOURCE_DIR) + "/tests/map-engine/rendering/fixtures/" + name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 void expectTransform(const cg::AffineTransform& actual, const cg::AffineTransform& expected) {
     for (auto [a, e] : {std::pair{actual.a, expected.a},

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/File.hpp"
 #include "map-engine/rendering/Rectangle.hpp"
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
@@ -75,6 +76,11 @@ struct RecordingMapDelegate : WyvoRenderingKitDelegate {
 };
 
 // A filled map of that size with one unit.
+// The text of a fixture file of this folder ("" when it is missing, which the tests then notice).
+inline std::string readFixture(const std::string& name) {
+    return ns::readFile(std::string(WYVO_SOURCE_DIR) + "/tests/map-engine/rendering/fixtures/" + name).value_or("");
+}
+
 inline std::shared_ptr<WyvoBaseLayer> makeMap(std::int64_t id, double width, double height) {
     auto map = std::make_shared<WyvoBaseLayer>(cg::Rect::make(0, 0, width, height), id);
     auto unit = std::make_shared<Rectangle>(ns::Value(), "", "Units", ns::Dict{},

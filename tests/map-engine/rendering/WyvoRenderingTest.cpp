@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,17 +11,12 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "WyvoCanvasTestSupport.hpp"
 
 using namespace wyvo;
+using wyvo::testing::readFixture;
 
 namespace {
-
-std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(WYVO_SOURCE_DIR) + "/tests/map-engine/rendering/fixtures/" + name);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A second floor: units and a coloured background.
 const char* const kUpperFloor = R"(<svg viewBox="0 0 100 50">
