@@ -31,15 +31,10 @@ Setup& setup() {
         settings.decorate = false;
         auto generated = tools::generateVenue(settings);
         ns::LogCapture quiet;
-        made.venue = WyvoVenueLoader::load(
-                         generated.venueJson(),
-                         [&](const std::string& rel) -> std::optional<std::string> {
-                             auto it = generated.files.find(rel);
-                             if (it == generated.files.end()) return std::nullopt;
-                             return it->second;
-                         },
-                         "/bench")
-                         .venue;
+        made.venue =
+            WyvoVenueLoader::load(
+                generated.venueJson(), [&](const std::string& rel) { return generated.file(rel); }, "/bench")
+                .venue;
         made.controller =
             WyvoController::initWithCanvas(WyvoCanvas::create(cg::Rect::make(0, 0, 800, 600)), made.venue);
         for (const auto& map : made.venue->maps.getAll())

@@ -24,13 +24,7 @@ WyvoActiveVenuePtr venueOf(int floors, int rooms) {
         auto generated = tools::generateVenue(settings);
         ns::LogCapture quiet;
         v = WyvoVenueLoader::load(
-                generated.venueJson(),
-                [&](const std::string& rel) -> std::optional<std::string> {
-                    auto it = generated.files.find(rel);
-                    if (it == generated.files.end()) return std::nullopt;
-                    return it->second;
-                },
-                "/bench")
+                generated.venueJson(), [&](const std::string& rel) { return generated.file(rel); }, "/bench")
                 .venue;
     }
     return v;
@@ -64,12 +58,24 @@ void farthest(benchmark::State& state, int floors, int rooms) {
     for (auto _ : state) benchmark::DoNotOptimize(venue->wayfind(a, b, 100));
 }
 
-void BM_Route_7k_5floors(benchmark::State& s) { routes(s, 5, 540, 100); }
-void BM_Route_7k_5floors_stepFree(benchmark::State& s) { routes(s, 5, 540, 0); }
-void BM_Route_7k_5floors_farthest(benchmark::State& s) { farthest(s, 5, 540); }
-void BM_Route_90k_10floors(benchmark::State& s) { routes(s, 10, 3560, 100); }
-void BM_Route_90k_10floors_stepFree(benchmark::State& s) { routes(s, 10, 3560, 0); }
-void BM_Route_90k_10floors_farthest(benchmark::State& s) { farthest(s, 10, 3560); }
+void BM_Route_7k_5floors(benchmark::State& s) {
+    routes(s, 5, 540, 100);
+}
+void BM_Route_7k_5floors_stepFree(benchmark::State& s) {
+    routes(s, 5, 540, 0);
+}
+void BM_Route_7k_5floors_farthest(benchmark::State& s) {
+    farthest(s, 5, 540);
+}
+void BM_Route_90k_10floors(benchmark::State& s) {
+    routes(s, 10, 3560, 100);
+}
+void BM_Route_90k_10floors_stepFree(benchmark::State& s) {
+    routes(s, 10, 3560, 0);
+}
+void BM_Route_90k_10floors_farthest(benchmark::State& s) {
+    farthest(s, 10, 3560);
+}
 
 BENCHMARK(BM_Route_7k_5floors)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Route_7k_5floors_stepFree)->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 // template. The same settings always give the same bundle.
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -24,6 +25,12 @@ struct GeneratedVenue {
     std::size_t waypointCount = 0;
 
     std::string venueJson() const { return venue.dump(1); }
+    // The contents of a bundle file by its relative path; nothing when there is no such file.
+    std::optional<std::string> file(const std::string& relativePath) const {
+        const auto it = files.find(relativePath);
+        if (it == files.end()) return std::nullopt;
+        return it->second;
+    }
     // Writes the bundle into folder (created when missing): folder/venue.json and the files.
     bool writeTo(const std::string& folder) const;
 };
