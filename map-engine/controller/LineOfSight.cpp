@@ -1,7 +1,7 @@
 #include "map-engine/controller/LineOfSight.hpp"
 
+#include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "map-engine/rendering/MapLayer.hpp"
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
@@ -10,15 +10,56 @@ namespace wyvo {
 
 namespace {
 
-constexpr double kSamePoint = 1e-6;  // map pixels
+// Points closer than this (map pixels) are one point: outlines drawn touching share their walls.
+constexpr double kSamePoint = 1e-4;
 
-// Where two segments known to intersect (not parallel) meet.
-cg::Point crossingPoint(const Segment& a, const Segment& b) {
-    const double x1 = a.start.x, y1 = a.start.y, x2 = a.end.x, y2 = a.end.y;
-    const double x3 = b.start.x, y3 = b.start.y, x4 = b.end.x, y4 = b.end.y;
+double distanceToSegment(cg::Point p, const Segment& s) {
+    const double dx = s.end.x - s.start.x, dy = s.end.y - s.start.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    double t = 0;
+    if (lengthSquared > 0) t = std::clamp(((p.x - s.start.x) * dx + (p.y - s.start.y) * dy) / lengthSquared, 0.0, 1.0);
+    return std::hypot(p.x - (s.start.x + t * dx), p.y - (s.start.y + t * dy));
+}
+
+// Inside the area the walls enclose (even-odd), not on a wall.
+bool strictlyInside(cg::Point p, const std::vector<Segment>& walls) {
+    bool inside = false;
+    for (const Segment& s : walls) {
+        if (distanceToSegment(p, s) <= kSamePoint) return false;
+        const double y1 = s.start.y, y2 = s.end.y;
+        if ((y1 > p.y) == (y2 > p.y)) continue;
+        const double x = s.start.x + (p.y - y1) / (y2 - y1) * (s.end.x - s.start.x);
+        if (x > p.x) inside = !inside;
+    }
+    return inside;
+}
+
+bool samePoint(cg::Point a, cg::Point b) {
+    return std::abs(a.x - b.x) <= kSamePoint && std::abs(a.y - b.y) <= kSamePoint;
+}
+
+// Walls that close into rings with an area (rectangles, polygons, closed paths) bound a room; anything
+// else (a line, an open path) is a bare wall.
+bool enclosesArea(const std::vector<Segment>& walls) {
+    std::size_t ringStart = 0;
+    double doubleArea = 0;
+    for (std::size_t i = 0; i < walls.size(); ++i) {
+        const Segment& s = walls[i];
+        doubleArea += s.start.x * s.end.y - s.end.x * s.start.y;
+        const bool last = i + 1 == walls.size();
+        if (!last && samePoint(s.end, walls[i + 1].start)) continue;
+        if (!samePoint(s.end, walls[ringStart].start)) return false;
+        ringStart = i + 1;
+    }
+    return std::abs(doubleArea) > kSamePoint;
+}
+
+// Where along `way` (0 at its start, 1 at its end) it meets `wall`; the two are known to intersect.
+double positionAlong(const Segment& way, const Segment& wall) {
+    const double x1 = way.start.x, y1 = way.start.y, x2 = way.end.x, y2 = way.end.y;
+    const double x3 = wall.start.x, y3 = wall.start.y, x4 = wall.end.x, y4 = wall.end.y;
     const double d = (x2 - x1) * (y4 - y3) - (y2 - y1) * (x4 - x3);
-    const double t = ((y1 - y3) * (x4 - x3) - (x1 - x3) * (y4 - y3)) / d;
-    return {x1 + t * (x2 - x1), y1 + t * (y2 - y1)};
+    return ((y1 - y3) * (x4 - x3) - (x1 - x3) * (y4 - y3)) / d;
 }
 
 }  // namespace
@@ -33,6 +74,64 @@ bool LineOfSight::doLinesIntersectWith(const Segment& first, const Segment& seco
     return u >= 0 && u <= 1 && t >= 0 && t <= 1;
 }
 
+bool LineOfSight::isClear(const Segment& way, const std::vector<const std::vector<Segment>*>& obstacles) const {
+    auto& hits = hits_;
+    auto& passages = passages_;
+    const double length = std::hypot(way.end.x - way.start.x, way.end.y - way.start.y);
+    if (length <= kSamePoint) return true;
+    const double same = kSamePoint / length;  // kSamePoint as a position along the way
+    passages.clear();
+    for (const auto* walls : obstacles) {
+        hits.clear();
+        for (const Segment& wall : *walls)
+            if (doLinesIntersectWith(way, wall)) hits.push_back(positionAlong(way, wall));
+        if (hits.empty()) continue;
+        if (!enclosesArea(*walls)) {
+            // A bare wall may only be touched where the way starts or ends.
+            for (double t : hits)
+                if (t > same && t < 1 - same) return false;
+            continue;
+        }
+        // Cut the way where it meets the outline; each piece lies wholly inside or outside the area.
+        hits.push_back(0);
+        hits.push_back(1);
+        std::sort(hits.begin(), hits.end());
+        std::size_t cuts = 0;
+        for (double t : hits)
+            if (cuts == 0 || t - hits[cuts - 1] > same) hits[cuts++] = t;
+        hits.resize(cuts);
+        if (hits.back() < 1) hits.back() = 1;  // the end merged into a crossing close to it
+        const std::size_t pieces = hits.size() - 1;
+        auto pieceInside = [&](std::size_t k) {
+            const double mid = (hits[k] + hits[k + 1]) / 2;
+            return strictlyInside({way.start.x + mid * (way.end.x - way.start.x),
+                                   way.start.y + mid * (way.end.y - way.start.y)},
+                                  *walls);
+        };
+        std::vector<bool> inside(pieces);
+        for (std::size_t k = 0; k < pieces; ++k) inside[k] = pieceInside(k);
+        // The way may leave the area holding its start and enter the one holding its end, once each;
+        // a start or end on the outline itself is held by neither side.
+        const bool holdsStart = inside.front() && strictlyInside(way.start, *walls);
+        const bool holdsEnd = inside.back() && strictlyInside(way.end, *walls);
+        std::size_t first = 0, last = pieces;  // pieces [first, last) must lie outside
+        if (holdsStart)
+            while (first < pieces && inside[first]) ++first;
+        if (holdsEnd)
+            while (last > first && inside[last - 1]) --last;
+        for (std::size_t k = first; k < last; ++k)
+            if (inside[k]) return false;
+        for (std::size_t k = 0; k + 1 < pieces; ++k)
+            if (inside[k] != inside[k + 1]) passages.push_back({hits[k + 1], inside[k + 1]});
+    }
+    // Stepping out of one area straight into another passes through the wall they share.
+    std::sort(passages.begin(), passages.end(), [](const Passage& a, const Passage& b) { return a.at < b.at; });
+    for (std::size_t i = 0; i < passages.size(); ++i)
+        for (std::size_t k = i + 1; k < passages.size() && passages[k].at - passages[i].at <= same; ++k)
+            if (passages[k].enters != passages[i].enters) return false;
+    return true;
+}
+
 bool LineOfSight::castForLineOfSightWithLine(const std::array<WyvoPathNodePtr, 2>& line,
                                              const std::vector<ShapeRef>& obstacles) const {
     const auto& a = line[0];
@@ -40,25 +139,15 @@ bool LineOfSight::castForLineOfSightWithLine(const std::array<WyvoPathNodePtr, 2
     if (!a || !b) return true;
     const Segment way{{static_cast<float>(a->x), static_cast<float>(a->y)},
                       {static_cast<float>(b->x), static_cast<float>(b->y)}};
+    std::vector<const std::vector<Segment>*> walls;
     for (const auto& shape : obstacles) {
         if (!shape) continue;
         const auto layer = shape->parentLayer.lock();
         const auto map = layer ? layer->parentMap() : nullptr;
         if (!map || static_cast<int>(map->mapId()) != static_cast<int>(a->mapId)) continue;
-        // Crossing points, not walls, are counted: a corner meets two walls at one point, and a way
-        // that only grazes a corner does not pass through the shape.
-        std::optional<cg::Point> firstCrossing;
-        for (const Segment& wall : shape->getSegments()) {
-            if (!doLinesIntersectWith(way, wall)) continue;
-            const cg::Point at = crossingPoint(way, wall);
-            if (!firstCrossing)
-                firstCrossing = at;
-            else if (std::abs(at.x - firstCrossing->x) > kSamePoint ||
-                     std::abs(at.y - firstCrossing->y) > kSamePoint)
-                return false;
-        }
+        walls.push_back(&shape->getSegments());
     }
-    return true;
+    return isClear(way, walls);
 }
 
 }  // namespace wyvo

@@ -88,5 +88,48 @@ TEST(LineOfSightTest, a_diagonal_from_a_corner_is_not_blocked) {
         << "grazes the corner (100, 100) only";
 }
 
+// Each case: rooms drawn as closed outlines, one sight line, whether it is clear.
+TEST(LineOfSightTest, a_sight_line_leaves_its_own_room_and_enters_its_target_room_but_passes_through_none) {
+    struct Case {
+        const char* what;
+        std::vector<std::vector<cg::Point>> rooms;
+        cg::Point from, to;
+        bool clear;
+    };
+    const auto a = box(100, 100, 100, 100), b = box(200, 100, 100, 100);       // two rooms sharing x = 200
+    const auto corridor = box(0, 100, 400, 100), inner = box(150, 120, 100, 60);  // a room in a corridor
+    const auto left = box(100, 100, 100, 100), wall = box(200, 100, 20, 100), right = box(220, 100, 100, 100);
+    const std::vector<cg::Point> bare = {{200, 50}, {200, 250}};  // a wall with no area
+    const Case cases[] = {
+        {"touching rooms: straight through the shared wall", {a, b}, {150, 150}, {250, 150}, false},
+        {"touching rooms: out of the first into the open", {a, b}, {150, 150}, {150, 250}, true},
+        {"touching rooms: from the open into the second", {a, b}, {250, 50}, {250, 150}, true},
+        {"touching rooms: through the second and out again", {a, b}, {150, 150}, {350, 150}, false},
+        {"touching rooms: along the shared wall", {a, b}, {200, 50}, {200, 250}, true},
+        {"touching rooms: order of the outlines does not matter", {b, a}, {250, 150}, {150, 150}, false},
+        {"room in a corridor: from the corridor into the room", {corridor, inner}, {50, 150}, {200, 150}, true},
+        {"room in a corridor: along the corridor through the room", {corridor, inner}, {50, 150}, {350, 150},
+         false},
+        {"room in a corridor: out of the room and the corridor", {corridor, inner}, {200, 150}, {200, 50}, true},
+        {"room in a corridor: out of the room along the corridor", {inner, corridor}, {200, 150}, {350, 150},
+         true},
+        {"wall between rooms: from room to room", {left, wall, right}, {150, 150}, {270, 150}, false},
+        {"wall between rooms: into the wall itself", {left, wall, right}, {150, 150}, {210, 150}, false},
+        {"wall between rooms: out of a room into the open", {left, wall, right}, {150, 150}, {150, 250}, true},
+        {"bare wall: crossed", {bare}, {150, 150}, {250, 150}, false},
+        {"bare wall: reached from one side", {bare}, {150, 150}, {200, 150}, true},
+        {"bare wall: passed beyond its end", {bare}, {150, 20}, {250, 20}, true},
+        {"start on an outline: through the room", {a}, {100, 150}, {250, 150}, false},
+        {"start on an outline: into the room", {a}, {100, 150}, {150, 150}, true},
+    };
+    const LineOfSight sight;
+    for (const auto& c : cases) {
+        WallMap map(c.rooms);
+        EXPECT_EQ(sight.castForLineOfSightWithLine({node(c.from.x, c.from.y), node(c.to.x, c.to.y)}, map.walls),
+                  c.clear)
+            << c.what;
+    }
+}
+
 }  // namespace
 }  // namespace wyvo

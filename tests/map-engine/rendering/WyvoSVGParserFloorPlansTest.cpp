@@ -107,9 +107,11 @@ TEST(WyvoSVGParserFloorPlans, the_fixture_map_draws_its_styled_shapes) {
 }
 
 TEST(WyvoSVGParserFloorPlans, real_floor_plans_read_and_render) {
+    const std::filesystem::path folder = std::string(WYVO_TESTDATA_DIR) + "/floorplans";
+    if (!std::filesystem::is_directory(folder))
+        GTEST_SKIP() << "no shared floor plans beside the project: " << folder.string() << " is absent";
     std::vector<std::filesystem::path> files;
-    for (const auto& entry :
-         std::filesystem::recursive_directory_iterator(std::string(WYVO_TESTDATA_DIR) + "/floorplans"))
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
         if (entry.path().extension() == ".svg") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     ASSERT_GE(files.size(), 4u);
