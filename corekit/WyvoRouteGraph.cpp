@@ -72,6 +72,20 @@ void WyvoRouteGraph::finish() {
     }
     if (cheapestChange_ == kInfinity) cheapestChange_ = 0;
 
+    // The least walk from each node to a floor change of its map (infinite when its map has none).
+    toChange_.assign(n, kInfinity);
+    for (std::uint32_t u = 0; u < n; ++u) {
+        const auto& connectors = connectors_[nodeMap_[u]];
+        if (connectors.empty()) continue;
+        if (connectors.size() > kMaxConnectorsForEstimate) {
+            toChange_[u] = 0;
+            continue;
+        }
+        double best = std::numeric_limits<double>::infinity();
+        for (auto c : connectors) best = std::min(best, std::hypot(x_[c] - x_[u], y_[c] - y_[u]));
+        toChange_[u] = static_cast<float>(best * mapScale_[nodeMap_[u]]);
+    }
+
     blockedEntry_.assign(n, 0);
     blockedExit_.assign(n, 0);
     hasBlockedEdge_.assign(n, 0);
@@ -140,17 +154,16 @@ bool WyvoRouteGraph::edgeBlocked(std::uint32_t a, std::uint32_t b) const {
 }
 
 float WyvoRouteGraph::estimate(std::uint32_t node, std::uint32_t target, float arrival) const {
-    const auto map = nodeMap_[node];
-    const double scale = mapScale_[map];
-    if (map == nodeMap_[target]) {
-        return static_cast<float>(std::hypot(x_[target] - x_[node], y_[target] - y_[node]) * scale);
-    }
-    const auto& connectors = connectors_[map];
-    if (connectors.empty()) return kInfinity;  // this map cannot be left
-    if (connectors.size() > kMaxConnectorsForEstimate) return cheapestChange_ + arrival;
-    double best = std::numeric_limits<double>::infinity();
-    for (auto c : connectors) best = std::min(best, std::hypot(x_[c] - x_[node], y_[c] - y_[node]));
-    return static_cast<float>(best * scale) + cheapestChange_ + arrival;
+    // Any way to a target on another map walks to a floor change, changes floors at least once and walks
+    // from where it enters the target's map. A way on the target's own map may also leave it and come
+    // back (floors drawn in frames of their own, movers that cost nothing): then it changes floors at
+    // least twice. The smaller of the straight line and that bound never overestimates, and neither
+    // grows by more than a step costs, so a node once closed is never reached cheaper later.
+    const float away = toChange_[node] + cheapestChange_ + arrival;
+    if (nodeMap_[node] != nodeMap_[target]) return away;
+    const auto straight =
+        static_cast<float>(std::hypot(x_[target] - x_[node], y_[target] - y_[node]) * mapScale_[nodeMap_[node]]);
+    return std::min(straight, away + cheapestChange_);
 }
 
 std::optional<WyvoRouteGraph::Path> WyvoRouteGraph::search(std::uint32_t from, std::uint32_t to,
@@ -178,16 +191,8 @@ std::optional<WyvoRouteGraph::Path> WyvoRouteGraph::search(std::uint32_t from, s
     parentEdge_[from] = kNone;
     parent_[from] = kNone;
     // The least walk from where the target's map is entered to the target.
-    float arrival = 0;
-    if (nodeMap_[from] != nodeMap_[to]) {
-        const auto& entries = connectors_[nodeMap_[to]];
-        if (entries.empty()) return std::nullopt;
-        if (entries.size() <= kMaxConnectorsForEstimate) {
-            double best = std::numeric_limits<double>::infinity();
-            for (auto c : entries) best = std::min(best, std::hypot(x_[c] - x_[to], y_[c] - y_[to]));
-            arrival = static_cast<float>(best * mapScale_[nodeMap_[to]]);
-        }
-    }
+    const float arrival = toChange_[to];
+    if (nodeMap_[from] != nodeMap_[to] && arrival == kInfinity) return std::nullopt;  // cannot be entered
     heap.emplace_back(estimate(from, to, arrival), from);
     bool found = false;
     while (!heap.empty()) {

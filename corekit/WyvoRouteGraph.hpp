@@ -6,7 +6,9 @@
 // metres per pixel, a floor change the mover's cost per floor crossed. The estimate toward a target
 // on another map is the straight distance to the nearest floor-change node of the node's map, plus the
 // cheapest floor change, plus the straight distance from the target to the nearest floor-change node
-// of its map. It never overestimates, so the first route found is the cheapest.
+// of its map; on the target's map it is the smaller of the straight distance and the same bound with a
+// second floor change (a way may leave the map and come back). It never overestimates and is
+// consistent, so the first route found is the cheapest.
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -94,6 +96,7 @@ private:
 
     // Floor-change nodes per map, for the estimate; maps with very many use the cheapest change only.
     std::vector<std::vector<std::uint32_t>> connectors_;
+    std::vector<float> toChange_;  // per node: the least walk to a floor change of its map, or infinity
     float cheapestChange_ = 0;
 
     std::vector<std::uint8_t> blockedEntry_, blockedExit_, hasBlockedEdge_;
