@@ -109,10 +109,9 @@ void WyvoRendering::createNewMapWithFrame(const cg::Rect& frame, std::int64_t ma
         return;
     }
     if (const ns::Value* background = styles.find("Background"); background && background->asDict()) {
-        if (const ns::Value* fill = background->asDict()->find("fill"); fill && canvas_) {
-            if (auto colour = WyvoRenderingKitUtils::colorWithHexString(fill->stringValue()))
-                canvas_->setBackgroundColor(*colour);
-        }
+        // A fill that gives no colour ("none") clears the background.
+        if (const ns::Value* fill = background->asDict()->find("fill"); fill && canvas_)
+            canvas_->setBackgroundColor(WyvoRenderingKitUtils::colorWithHexString(fill->stringValue()));
     }
     if (completionHandler) completionHandler(map, std::nullopt);
 }

@@ -160,6 +160,11 @@ TEST_F(WyvoRenderingTest, the_background_class_colours_the_canvas) {
     show(3, kPlainFloor);  // no Background: the colour stays
     EXPECT_TRUE(canvas->backgroundColor()->nearlyEquals(
         ui::Color::fromRGBA(0x33 / 255.0, 0x66 / 255.0, 0x99 / 255.0)));
+
+    // A Background whose fill gives no colour clears the canvas: the previous floor's colour must not stay.
+    show(4, R"(<svg viewBox="0 0 80 40"><style>.Background{fill:none;}</style>
+<rect class="Background" x="0" y="0" width="80" height="40"/></svg>)");
+    EXPECT_EQ(canvas->backgroundColor(), std::nullopt);
 }
 
 TEST_F(WyvoRenderingTest, label_switches_are_set_only_for_their_exact_layer_names) {
