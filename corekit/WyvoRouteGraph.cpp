@@ -161,8 +161,8 @@ float WyvoRouteGraph::estimate(std::uint32_t node, std::uint32_t target, float a
     // grows by more than a step costs, so a node once closed is never reached cheaper later.
     const float away = toChange_[node] + cheapestChange_ + arrival;
     if (nodeMap_[node] != nodeMap_[target]) return away;
-    const auto straight =
-        static_cast<float>(std::hypot(x_[target] - x_[node], y_[target] - y_[node]) * mapScale_[nodeMap_[node]]);
+    const double dx = x_[target] - x_[node], dy = y_[target] - y_[node];
+    const auto straight = static_cast<float>(std::sqrt(dx * dx + dy * dy) * mapScale_[nodeMap_[node]]);
     return std::min(straight, away + cheapestChange_);
 }
 

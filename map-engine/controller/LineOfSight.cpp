@@ -13,19 +13,20 @@ namespace {
 // Points closer than this (map pixels) are one point: outlines drawn touching share their walls.
 constexpr double kSamePoint = 1e-4;
 
-double distanceToSegment(cg::Point p, const Segment& s) {
+double squaredDistanceToSegment(cg::Point p, const Segment& s) {
     const double dx = s.end.x - s.start.x, dy = s.end.y - s.start.y;
     const double lengthSquared = dx * dx + dy * dy;
     double t = 0;
     if (lengthSquared > 0) t = std::clamp(((p.x - s.start.x) * dx + (p.y - s.start.y) * dy) / lengthSquared, 0.0, 1.0);
-    return std::hypot(p.x - (s.start.x + t * dx), p.y - (s.start.y + t * dy));
+    const double ex = p.x - (s.start.x + t * dx), ey = p.y - (s.start.y + t * dy);
+    return ex * ex + ey * ey;
 }
 
 // Inside the area the walls enclose (even-odd), not on a wall.
-bool strictlyInside(cg::Point p, const std::vector<Segment>& walls) {
+bool strictlyInside(cg::Point p, std::span<const Segment> walls) {
     bool inside = false;
     for (const Segment& s : walls) {
-        if (distanceToSegment(p, s) <= kSamePoint) return false;
+        if (squaredDistanceToSegment(p, s) <= kSamePoint * kSamePoint) return false;
         const double y1 = s.start.y, y2 = s.end.y;
         if ((y1 > p.y) == (y2 > p.y)) continue;
         const double x = s.start.x + (p.y - y1) / (y2 - y1) * (s.end.x - s.start.x);
@@ -40,7 +41,7 @@ bool samePoint(cg::Point a, cg::Point b) {
 
 // Walls that close into rings with an area (rectangles, polygons, closed paths) bound a room; anything
 // else (a line, an open path) is a bare wall.
-bool enclosesArea(const std::vector<Segment>& walls) {
+bool enclosesArea(std::span<const Segment> walls) {
     std::size_t ringStart = 0;
     double doubleArea = 0;
     for (std::size_t i = 0; i < walls.size(); ++i) {
@@ -74,19 +75,40 @@ bool LineOfSight::doLinesIntersectWith(const Segment& first, const Segment& seco
     return u >= 0 && u <= 1 && t >= 0 && t <= 1;
 }
 
-bool LineOfSight::isClear(const Segment& way, const std::vector<const std::vector<Segment>*>& obstacles) const {
+LineOfSight::Obstacle LineOfSight::obstacleOf(std::span<const Segment> walls) {
+    Obstacle o{walls, 0, 0, 0, 0, enclosesArea(walls)};
+    if (walls.empty()) return o;
+    o.minX = o.maxX = walls[0].start.x;
+    o.minY = o.maxY = walls[0].start.y;
+    for (const Segment& s : walls)
+        for (const cg::Point& p : {s.start, s.end}) {
+            o.minX = std::min(o.minX, static_cast<double>(p.x));
+            o.minY = std::min(o.minY, static_cast<double>(p.y));
+            o.maxX = std::max(o.maxX, static_cast<double>(p.x));
+            o.maxY = std::max(o.maxY, static_cast<double>(p.y));
+        }
+    return o;
+}
+
+bool LineOfSight::isClear(const Segment& way, const std::vector<const Obstacle*>& obstacles) const {
     auto& hits = hits_;
     auto& passages = passages_;
-    const double length = std::hypot(way.end.x - way.start.x, way.end.y - way.start.y);
+    const double wx = way.end.x - way.start.x, wy = way.end.y - way.start.y;
+    const double length = std::sqrt(wx * wx + wy * wy);
     if (length <= kSamePoint) return true;
     const double same = kSamePoint / length;  // kSamePoint as a position along the way
+    const double minX = std::min(way.start.x, way.end.x), maxX = std::max(way.start.x, way.end.x);
+    const double minY = std::min(way.start.y, way.end.y), maxY = std::max(way.start.y, way.end.y);
     passages.clear();
-    for (const auto* walls : obstacles) {
+    for (const Obstacle* obstacle : obstacles) {
+        if (obstacle->minX > maxX || obstacle->maxX < minX || obstacle->minY > maxY || obstacle->maxY < minY)
+            continue;  // too far to meet the way
+        const auto walls = obstacle->walls;
         hits.clear();
-        for (const Segment& wall : *walls)
+        for (const Segment& wall : walls)
             if (doLinesIntersectWith(way, wall)) hits.push_back(positionAlong(way, wall));
         if (hits.empty()) continue;
-        if (!enclosesArea(*walls)) {
+        if (!obstacle->enclosesArea) {
             // A bare wall may only be touched where the way starts or ends.
             for (double t : hits)
                 if (t > same && t < 1 - same) return false;
@@ -106,14 +128,15 @@ bool LineOfSight::isClear(const Segment& way, const std::vector<const std::vecto
             const double mid = (hits[k] + hits[k + 1]) / 2;
             return strictlyInside({way.start.x + mid * (way.end.x - way.start.x),
                                    way.start.y + mid * (way.end.y - way.start.y)},
-                                  *walls);
+                                  walls);
         };
-        std::vector<bool> inside(pieces);
+        auto& inside = inside_;
+        inside.resize(pieces);
         for (std::size_t k = 0; k < pieces; ++k) inside[k] = pieceInside(k);
         // The way may leave the area holding its start and enter the one holding its end, once each;
         // a start or end on the outline itself is held by neither side.
-        const bool holdsStart = inside.front() && strictlyInside(way.start, *walls);
-        const bool holdsEnd = inside.back() && strictlyInside(way.end, *walls);
+        const bool holdsStart = inside.front() && strictlyInside(way.start, walls);
+        const bool holdsEnd = inside.back() && strictlyInside(way.end, walls);
         std::size_t first = 0, last = pieces;  // pieces [first, last) must lie outside
         if (holdsStart)
             while (first < pieces && inside[first]) ++first;
@@ -122,7 +145,7 @@ bool LineOfSight::isClear(const Segment& way, const std::vector<const std::vecto
         for (std::size_t k = first; k < last; ++k)
             if (inside[k]) return false;
         for (std::size_t k = 0; k + 1 < pieces; ++k)
-            if (inside[k] != inside[k + 1]) passages.push_back({hits[k + 1], inside[k + 1]});
+            if (inside[k] != inside[k + 1]) passages.push_back({hits[k + 1], inside[k + 1] != 0});
     }
     // Stepping out of one area straight into another passes through the wall they share.
     std::sort(passages.begin(), passages.end(), [](const Passage& a, const Passage& b) { return a.at < b.at; });
@@ -139,15 +162,17 @@ bool LineOfSight::castForLineOfSightWithLine(const std::array<WyvoPathNodePtr, 2
     if (!a || !b) return true;
     const Segment way{{static_cast<float>(a->x), static_cast<float>(a->y)},
                       {static_cast<float>(b->x), static_cast<float>(b->y)}};
-    std::vector<const std::vector<Segment>*> walls;
+    std::vector<Obstacle> mine;
     for (const auto& shape : obstacles) {
         if (!shape) continue;
         const auto layer = shape->parentLayer.lock();
         const auto map = layer ? layer->parentMap() : nullptr;
         if (!map || static_cast<int>(map->mapId()) != static_cast<int>(a->mapId)) continue;
-        walls.push_back(&shape->getSegments());
+        mine.push_back(obstacleOf(shape->getSegments()));
     }
-    return isClear(way, walls);
+    std::vector<const Obstacle*> chosen;
+    for (const auto& o : mine) chosen.push_back(&o);
+    return isClear(way, chosen);
 }
 
 }  // namespace wyvo

@@ -1,6 +1,7 @@
 #pragma once
 // Line-of-sight tests between two route nodes across the walls of obstacle shapes.
 #include <array>
+#include <span>
 #include <vector>
 
 #include "corekit/WyvoPathPerFloor.hpp"
@@ -20,8 +21,16 @@ class LineOfSight {
     bool castForLineOfSightWithLine(const std::array<WyvoPathNodePtr, 2>& line,
                                     const std::vector<ShapeRef>& obstacles) const;
 
-    // The same test for a way against the wall lists of obstacles already chosen.
-    bool isClear(const Segment& way, const std::vector<const std::vector<Segment>*>& obstacles) const;
+    // An obstacle's walls with what the test needs of them, worked out once.
+    struct Obstacle {
+        std::span<const Segment> walls;
+        double minX, minY, maxX, maxY;  // the walls' box
+        bool enclosesArea;              // closed rings with an area (a room), else bare walls
+    };
+    static Obstacle obstacleOf(std::span<const Segment> walls);
+
+    // The same test for a way against obstacles of its map.
+    bool isClear(const Segment& way, const std::vector<const Obstacle*>& obstacles) const;
 
     // True when the closed segments meet (end points included). Parallel and collinear segments never
     // do. Double precision.
@@ -35,6 +44,7 @@ class LineOfSight {
     // Scratch space, kept between tests so a leg's many tests allocate once.
     mutable std::vector<double> hits_;
     mutable std::vector<Passage> passages_;
+    mutable std::vector<char> inside_;
 };
 
 }  // namespace wyvo

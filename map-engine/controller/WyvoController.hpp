@@ -46,6 +46,8 @@ class Font;
 
 namespace wyvo {
 
+class ObstacleIndex;
+
 class WyvoFont;
 
 inline constexpr const char* kControllerMapShowNotification = "WYVO_CONTROLLER_MAP_SHOW";
@@ -281,6 +283,9 @@ class WyvoController : public WyvoRenderingKitDelegate,
     ns::Dict styles_;
     std::weak_ptr<WyvoRenderingKitDelegate> delegate_;
     WyvoStyleRef currentPathStyle_;
+    // Obstacle walls indexed for straightening, one per map and obstacle-layer set, the latest last.
+    static constexpr std::size_t kKeptObstacleIndexes = 16;
+    std::vector<std::shared_ptr<const ObstacleIndex>> obstacleIndexes_;
     // Route drawing steps (WyvoControllerRoutes.cpp).
     enum class PathFamily { templateStyle, plainStyle, optimal, alternative };
     ca::ShapeLayerRef makeRouteLayer(const WyvoPathPerFloorPtr& leg, PathFamily family, const WyvoStyleRef& style,

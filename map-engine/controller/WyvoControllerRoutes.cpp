@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "map-engine/controller/LineOfSight.hpp"
+#include "map-engine/controller/ObstacleIndex.hpp"
 #include "map-engine/controller/WyvoController.hpp"
 #include "map-engine/controller/WyvoControllerPathHelpers.hpp"
 #include "map-engine/rendering/WyvoRenderingKitUtils.hpp"
@@ -223,32 +224,6 @@ void WyvoController::generatePath(const WyvoRoute& route,
     if (activeVenue_) WyvoControllerPathHelpers::reCalculateDistance(route, activeVenue_->maps);
 }
 
-namespace {
-
-// Inclusive box overlap: a leg or a wall may be a box of no width or height.
-bool boxesMeet(const cg::Rect& a, const cg::Rect& b) {
-    return a.minX() <= b.maxX() && b.minX() <= a.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
-}
-
-cg::Rect wallBox(Shape& shape) {
-    std::vector<cg::Point> ends;
-    for (const Segment& s : shape.getSegments()) {
-        ends.push_back(s.start);
-        ends.push_back(s.end);
-    }
-    if (ends.empty()) return cg::Rect::null();
-    double minX = ends[0].x, minY = ends[0].y, maxX = minX, maxY = minY;
-    for (const auto& p : ends) {
-        minX = std::min(minX, static_cast<double>(p.x));
-        minY = std::min(minY, static_cast<double>(p.y));
-        maxX = std::max(maxX, static_cast<double>(p.x));
-        maxY = std::max(maxY, static_cast<double>(p.y));
-    }
-    return cg::Rect::make(minX, minY, maxX - minX, maxY - minY);
-}
-
-}  // namespace
-
 std::vector<WyvoPathNodePtr> WyvoController::generalizePath(
     const std::vector<WyvoPathNodePtr>& points, const std::vector<std::shared_ptr<MapLayer>>& layers) {
     if (points.empty() || !points.front()) return points;
@@ -259,20 +234,25 @@ std::vector<WyvoPathNodePtr> WyvoController::generalizePath(
         if (node) nodePoints.push_back({node->x, node->y});
     const cg::Rect box = WyvoRenderingKitUtils::getBoundingBoxFromPoints(nodePoints);
 
-    // Walls near the leg: a shape counts when one of its wall ends lies in the leg's box or its walls'
-    // box meets it, so a long wall reaching across the box blocks too.
-    std::vector<ShapeRef> obstacles;
+    // The walls of this map's obstacle layers, indexed once per map and layer set.
+    std::vector<std::shared_ptr<MapLayer>> mapLayers;
     for (const auto& layer : layers) {
         if (!layer) continue;
         const auto map = layer->parentMap();
-        if (!map || static_cast<int>(map->mapId()) != mapId) continue;
-        for (const auto& sublayer : layer->layer()->sublayers()) {
-            auto shape = std::dynamic_pointer_cast<Shape>(sublayer);
-            if (!shape || shape->getSegments().empty()) continue;
-            if (shape->isWithinBounds(box) || boxesMeet(wallBox(*shape), box))
-                obstacles.push_back(std::move(shape));
-        }
+        if (map && static_cast<int>(map->mapId()) == mapId) mapLayers.push_back(layer);
     }
+    const ObstacleIndex* index = nullptr;
+    for (const auto& kept : obstacleIndexes_)
+        if (kept->isFor(mapLayers)) index = kept.get();
+    if (!index) {
+        if (obstacleIndexes_.size() >= kKeptObstacleIndexes) obstacleIndexes_.erase(obstacleIndexes_.begin());
+        obstacleIndexes_.push_back(std::make_shared<const ObstacleIndex>(mapLayers));
+        index = obstacleIndexes_.back().get();
+    }
+    // Walls near the leg: a shape counts when its walls' box meets the leg's box, so a long wall reaching
+    // across the box blocks too.
+    std::vector<const LineOfSight::Obstacle*> obstacles;
+    index->query(box, obstacles);
 
     // Backward search: from the last node, jump to the earliest node that sees the current one. When no
     // earlier node does (a step of the leg itself passes through an obstacle), keep the leg's own
@@ -280,11 +260,14 @@ std::vector<WyvoPathNodePtr> WyvoController::generalizePath(
     const LineOfSight sight;
     std::vector<WyvoPathNodePtr> kept{points.back()};
     std::size_t current = points.size() - 1;
+    auto at = [](const WyvoPathNodePtr& n) {
+        return n ? cg::Point{static_cast<float>(n->x), static_cast<float>(n->y)} : cg::Point{0, 0};
+    };
     while (current > 0) {
         std::size_t next = current - 1;
         for (std::size_t i = 0; i < current; ++i) {
             if (points[i] == points[current]) continue;
-            if (sight.castForLineOfSightWithLine({points[i], points[current]}, obstacles)) {
+            if (!points[i] || !points[current] || sight.isClear({at(points[i]), at(points[current])}, obstacles)) {
                 next = i;
                 break;
             }
