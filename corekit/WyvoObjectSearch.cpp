@@ -2,24 +2,30 @@
 
 #include <algorithm>
 
+#include <unicode/uchar.h>
+
 namespace wyvo {
 
 namespace {
 
-// Code points of UTF-8 text; malformed bytes stand for themselves.
+// A byte that is not part of well-formed UTF-8 stands for itself as a lone low surrogate (U+DC80..U+DCFF):
+// it counts as one unit, matches only the same byte, and no case rule touches it.
+char32_t strayByte(unsigned char c) { return 0xDC00 + c; }
+
+// Code points of UTF-8 text.
 std::u32string decode(const std::string& s) {
     std::u32string out;
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
-        const int extra = c >= 0xF8 ? 0 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
-        bool good = true;
+        const int extra = c >= 0xF8 ? -1 : c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : c >= 0x80 ? -1 : 0;
+        char32_t cp = extra <= 0 ? c : extra == 1 ? (c & 0x1F) : extra == 2 ? (c & 0x0F) : (c & 0x07);
+        bool good = extra >= 0;
         for (int k = 1; good && k <= extra; ++k) {
             if (i + k >= s.size() || (static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) good = false;
             else cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         }
         if (!good) {
-            out.push_back(c);
+            out.push_back(strayByte(c));
             ++i;
         } else {
             out.push_back(cp);
@@ -29,14 +35,10 @@ std::u32string decode(const std::string& s) {
     return out;
 }
 
+// Unicode simple case folding (one code point to one), so that every script's capitals and small letters
+// compare equal and positions in the folded text are positions in the original.
 char32_t fold(char32_t c) {
-    if (c >= U'A' && c <= U'Z') return c + 32;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;                  // Latin-1 capitals
-    if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && (c % 2) == 0) return c + 1;  // Latin Extended-A pairs
-    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;               // Greek capitals
-    if (c >= 0x410 && c <= 0x42F) return c + 32;                             // Cyrillic capitals
-    if (c >= 0x400 && c <= 0x40F) return c + 80;
-    return c;
+    return static_cast<char32_t>(u_foldCase(static_cast<UChar32>(c), U_FOLD_CASE_DEFAULT));
 }
 
 std::size_t utf16Length(const std::u32string& s, std::size_t count) {

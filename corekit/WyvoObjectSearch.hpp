@@ -14,7 +14,8 @@ namespace wyvo {
 class WyvoObjectSearch {
 public:
     // Score of one text value against the pattern, 0 for no match. The pattern is taken literally and
-    // matched without regard to letter case; positions and lengths count UTF-16 units.
+    // matched without regard to letter case in any script (Unicode simple case folding, one letter for one,
+    // so "ß" does not match "ss"); positions and lengths count UTF-16 units.
     static float getScoreForString(const std::string& value, const std::string& property, const std::string& pattern,
                                    const std::vector<std::string>& highRankProperties);
 

@@ -42,6 +42,10 @@ cg::Rect Path::drawPath() {
     ns::Scanner scanner(points);
     cg::Point current;
     WyvoSVGCurve prevCurve = SVGCurveZero;
+    // What the last command drew: 'C' after C or S, 'Q' after Q or T, 0 otherwise. A smooth curve mirrors
+    // the previous control point only after a curve of its own kind; otherwise it starts at the current
+    // point, as it does after a close.
+    char curveKind = 0;
 
     // Every turn takes at least one command letter, so the loop ends; text before the first letter (or
     // after a close) that is not a letter ends it at once.
@@ -54,6 +58,8 @@ cg::Rect Path::drawPath() {
             const cg::Point start = reader.readCloseCommand(command, path, current);
             storeSegmentsWithLastCoordinate(current, start);
             current = start;
+            prevCurve = SVGCurveZero;
+            curveKind = 0;
             continue;
         }
 
@@ -63,6 +69,8 @@ cg::Rect Path::drawPath() {
         const bool relative = letter >= 'a' && letter <= 'z';
         const cg::Point base = relative ? current : cg::Point{};
         const cg::Point before = current;
+        const char lastKind = curveKind;
+        curveKind = 0;
 
         switch (letter) {
             case 'M':
@@ -77,37 +85,42 @@ cg::Rect Path::drawPath() {
                 break;
             case 'H':
             case 'h':
-                current = reader.readHorizontalLinetoCommand(command, path, base);
+                current = reader.readHorizontalLinetoCommand(command, path, base, relative);
                 prevCurve = SVGCurveZero;
                 break;
             case 'V':
             case 'v':
-                current = reader.readVerticalLinetoCommand(command, path, base);
+                current = reader.readVerticalLinetoCommand(command, path, base, relative);
                 prevCurve = SVGCurveZero;
                 break;
             case 'C':
             case 'c':
                 prevCurve = reader.readCurvetoCommand(command, path, base, relative);
                 current = prevCurve.endPoint;
+                curveKind = 'C';
                 break;
             case 'S':
             case 's':
-                prevCurve = reader.readSmoothCurvetoCommand(command, path, base, prevCurve, relative);
+                prevCurve = reader.readSmoothCurvetoCommand(
+                    command, path, base, lastKind == 'C' ? prevCurve : SVGCurveZero, relative);
                 current = prevCurve.endPoint;
+                curveKind = 'C';
                 break;
             case 'Q':
             case 'q':
                 prevCurve = reader.readQuadraticCurvetoCommand(command, path, base, relative);
                 current = prevCurve.endPoint;
+                curveKind = 'Q';
                 break;
             case 'T':
             case 't':
-                prevCurve =
-                    reader.readSmoothQuadraticCurvetoCommand(command, path, base, prevCurve, relative);
+                prevCurve = reader.readSmoothQuadraticCurvetoCommand(
+                    command, path, base, lastKind == 'Q' ? prevCurve : SVGCurveZero, relative);
                 current = prevCurve.endPoint;
+                curveKind = 'Q';
                 break;
             default:  // 'A', 'a'
-                prevCurve = reader.readEllipticalArcArguments(command, path, base);
+                prevCurve = reader.readEllipticalArcArguments(command, path, base, relative);
                 current = prevCurve.endPoint;
                 break;
         }

@@ -1,5 +1,6 @@
 #include "map-engine/rendering/WyvoKPointsAndPathsParser.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <string>
@@ -54,18 +55,20 @@ bool readNumber(ns::Scanner& scanner, double& value) {
 }
 
 // A flag of an arc: a single "0" or "1" (so that "011" reads as 0, 1, 1), or else any number, non-zero
-// counting as set.
-bool readFlag(const WyvoKPointsAndPathsParser& reader, ns::Scanner& scanner) {
+// counting as set. Returns whether anything could be read.
+bool readFlag(const WyvoKPointsAndPathsParser& reader, ns::Scanner& scanner, bool& flag) {
     reader.readWhitespace(scanner);
     const std::string& text = scanner.string();
     const std::size_t at = scanner.scanLocation();
     if (at < text.size() && (text[at] == '0' || text[at] == '1')) {
         scanner.setScanLocation(at + 1);
-        return text[at] == '1';
+        flag = text[at] == '1';
+        return true;
     }
     double v = 0;
-    readNumber(scanner, v);
-    return v != 0;
+    const bool read = readNumber(scanner, v);
+    flag = v != 0;
+    return read;
 }
 
 // Reads `n` pairs, each followed by comma-whitespace. Returns how many numbers could be read; a group
@@ -134,52 +137,138 @@ bool finite(cg::Point p) {
     return std::isfinite(p.x) && std::isfinite(p.y);
 }
 
-// The endpoint-to-centre conversion of an elliptical arc from p1 to p2 (p1 != p2, radii non-zero).
+// The endpoint-to-centre conversion of an elliptical arc from p1 (the path's current point) to p2
+// (p1 != p2, radii finite and non-zero), drawn as cubic pieces of at most a quarter turn.
+//
+// The conversion works in the frame where the ellipse is the unit circle, from the half chord there (its
+// length s is the square root of the usual Λ), and never squares a radius, so radii of any finite size
+// stay finite. The sweep comes from the chord (2·asin s), not from a difference of two angles. The first
+// piece starts at p1 and the last ends at p2 exactly, and every control point is placed from its own end
+// point along the tangent: an arc on a huge ellipse, nearly straight, is drawn as precisely as a short
+// one instead of as the difference of huge numbers.
 void drawArc(cg::Path& path, cg::Point p1, cg::Point p2, double rx, double ry, double phi, bool largeArc,
              bool sweep) {
-    constexpr double kTwoPi = 6.283185307179586;
+    constexpr double kPi = 3.141592653589793;
     rx = std::abs(rx);
     ry = std::abs(ry);
     const double cosPhi = std::cos(phi), sinPhi = std::sin(phi);
-    const double hx = (p1.x - p2.x) / 2, hy = (p1.y - p2.y) / 2;
+    const double hx = p1.x / 2 - p2.x / 2, hy = p1.y / 2 - p2.y / 2;
     const double x1p = cosPhi * hx + sinPhi * hy;
     const double y1p = cosPhi * hy - sinPhi * hx;
-
-    const double lambda = (x1p * x1p) / (rx * rx) + (y1p * y1p) / (ry * ry);
-    if (lambda > 1) {
-        const double s = std::sqrt(lambda);
-        rx *= s;
-        ry *= s;
-    }
-    const double rx2 = rx * rx, ry2 = ry * ry;
-    const double num = rx2 * ry2 - rx2 * y1p * y1p - ry2 * x1p * x1p;
-    const double den = rx2 * y1p * y1p + ry2 * x1p * x1p;
-    double k = den > 0 ? std::sqrt(std::max(num, 0.0) / den) : 0;
-    if (largeArc == sweep) k = -k;
-    const double cxp = k * rx * y1p / ry;
-    const double cyp = -k * ry * x1p / rx;
-    const cg::Point c{cosPhi * cxp - sinPhi * cyp + (p1.x + p2.x) / 2,
-                      sinPhi * cxp + cosPhi * cyp + (p1.y + p2.y) / 2};
-
-    auto unit = [&](cg::Point p) {
-        const double dx = p.x - c.x, dy = p.y - c.y;
-        return cg::Point{(cosPhi * dx + sinPhi * dy) / rx, (-sinPhi * dx + cosPhi * dy) / ry};
-    };
-    const cg::Point u1 = unit(p1), u2 = unit(p2);
-    const double theta1 = std::atan2(u1.y, u1.x);
-    double delta = std::atan2(u2.y, u2.x) - theta1;
-    if (!sweep && delta > 0) delta -= kTwoPi;
-    if (sweep && delta < 0) delta += kTwoPi;
-
-    if (!finite(c) || !finite(rx) || !finite(ry) || !finite(theta1) || !finite(delta)) {
-        path.lineTo(p2);  // radii too large to work with: the arc is as good as straight
+    const double ratio = rx / ry;
+    // (x1p, y1p·ratio) points along the half chord of the unit-circle frame, (x1p/rx, y1p/ry).
+    const double chord = std::hypot(x1p, y1p * ratio);
+    if (!(chord > 0) || !std::isfinite(chord) || !(ratio > 0) || !std::isfinite(ratio)) {
+        path.lineTo(p2);  // radii too far apart (or ends too close) to work with: as good as straight
         return;
     }
-    const cg::AffineTransform t =
-        cg::AffineTransform::concat(cg::AffineTransform::concat(cg::AffineTransform::makeScale(rx, ry),
-                                                                cg::AffineTransform::makeRotation(phi)),
-                                    cg::AffineTransform::makeTranslation(c.x, c.y));
-    path.addRelativeArc({0, 0}, 1, theta1, delta, t);
+    const double na = x1p / chord, nb = y1p * ratio / chord;  // the half chord's direction
+    const double s = std::hypot(x1p / rx, y1p / ry);          // its length (√Λ); may be infinite
+
+    // The centre's offset from the chord's middle, in the unit-circle frame, and half the smaller sweep.
+    double mx = 0, my = 0, halfSweep = kPi / 2;
+    double a = x1p / rx, b = y1p / ry;  // the half chord
+    if (s >= 1) {
+        // Radii too small for the end points grow (keeping their ratio) until they just fit; the centre is
+        // then the chord's middle.
+        rx = chord;
+        ry = std::hypot(x1p / ratio, y1p);
+        a = na;
+        b = nb;
+    } else {
+        const double f = std::sqrt((1 - s) * (1 + s));
+        const double sign = largeArc == sweep ? -1 : 1;
+        mx = sign * f * nb;
+        my = -sign * f * na;
+        halfSweep = std::asin(s);
+    }
+    const double theta1 = std::atan2(b - my, a - mx);
+    const double smaller = 2 * halfSweep;
+    const double delta = (largeArc ? 2 * kPi - smaller : smaller) * (sweep ? 1 : -1);
+
+    // A point of the unit-circle frame (relative to the chord's middle) in path coordinates.
+    const cg::Point middle{p1.x / 2 + p2.x / 2, p1.y / 2 + p2.y / 2};
+    auto toPath = [&](double ux, double uy) {
+        const double x = rx * ux, y = ry * uy;
+        return cg::Point{cosPhi * x - sinPhi * y, sinPhi * x + cosPhi * y};
+    };
+    auto snapped = [](double v) { return std::abs(v) < 1e-14 ? 0.0 : v; };
+    auto pointAt = [&](double t) {
+        const cg::Point v = toPath(snapped(std::cos(t)) + mx, snapped(std::sin(t)) + my);
+        return cg::Point{middle.x + v.x, middle.y + v.y};
+    };
+    auto tangentAt = [&](double t) { return toPath(-std::sin(t), std::cos(t)); };
+
+    // |delta| is at most a full turn: at most four pieces.
+    const int n = std::clamp(static_cast<int>(std::ceil(std::abs(delta) / (kPi / 2) - 1e-9)), 1, 4);
+    const double step = delta / n;
+    const double k = 4.0 / 3.0 * std::tan(step / 4);
+    std::array<std::array<cg::Point, 3>, 4> pieces{};
+    cg::Point from = p1;
+    for (int i = 1; i <= n; ++i) {
+        const double t0 = theta1 + step * (i - 1), t1 = i == n ? theta1 + delta : theta1 + step * i;
+        const cg::Point to = i == n ? p2 : pointAt(t1);
+        const cg::Point d0 = tangentAt(t0), d1 = tangentAt(t1);
+        pieces[i - 1] = {cg::Point{from.x + k * d0.x, from.y + k * d0.y},
+                         cg::Point{to.x - k * d1.x, to.y - k * d1.y}, to};
+        for (const cg::Point& q : pieces[i - 1]) {
+            if (!finite(q)) {
+                path.lineTo(p2);  // an ellipse too large to draw: the arc is as good as straight
+                return;
+            }
+        }
+        from = to;
+    }
+    for (int i = 0; i < n; ++i) path.curveTo(pieces[i][0], pieces[i][1], pieces[i][2]);
+}
+
+// The numbers of one arc: radii, x-axis rotation in degrees, the two flags and the end point (the base
+// not added); `count` is how many could be read.
+struct ArcArguments {
+    cg::Point radii;
+    double degrees = 0;
+    bool largeArc = false;
+    bool sweep = false;
+    cg::Point end;
+    int count = 0;
+};
+
+ArcArguments readArcArguments(const WyvoKPointsAndPathsParser& reader, ns::Scanner& scanner) {
+    ArcArguments arc;
+    auto number = [&](double& v) {
+        arc.count += readNumber(scanner, v) ? 1 : 0;
+        reader.readCommaAndWhitespace(scanner);
+    };
+    auto flag = [&](bool& v) {
+        arc.count += readFlag(reader, scanner, v) ? 1 : 0;
+        reader.readCommaAndWhitespace(scanner);
+    };
+    number(arc.radii.x);
+    number(arc.radii.y);
+    number(arc.degrees);
+    flag(arc.largeArc);
+    flag(arc.sweep);
+    number(arc.end.x);
+    number(arc.end.y);
+    return arc;
+}
+
+// Draws one arc from the path's current point to base + the arc's end; returns that end.
+cg::Point drawArcArguments(cg::Path& path, cg::Point base, const ArcArguments& arc) {
+    const cg::Point p1 = currentPointOf(path);
+    const cg::Point p2 = add(base, arc.end);
+    const double phi = std::fmod(arc.degrees * 0.017453292519943295, 6.283185307179586);
+    if (!path.currentPoint()) {
+        ns::log("Path: arc with no current point ignored");
+        return p2;
+    }
+    if (p1 == p2) return p2;  // an arc to its own start draws nothing (no centre can be found)
+    if (arc.radii.x == 0 || arc.radii.y == 0 || !finite(arc.radii) || !finite(phi) || !finite(p1)) {
+        path.lineTo(p2);
+        return p2;
+    }
+    drawArc(path, p1, p2, arc.radii.x, arc.radii.y, phi, arc.largeArc, arc.sweep);
+    return p2;
 }
 
 }  // namespace
@@ -278,35 +367,50 @@ cg::Point WyvoKPointsAndPathsParser::readLinetoArgumentSequence(ns::Scanner& sca
 }
 
 cg::Point WyvoKPointsAndPathsParser::readHorizontalLinetoCommand(ns::Scanner& scanner, cg::Path& path,
-                                                                 cg::Point relativeTo) const {
+                                                                 cg::Point relativeTo,
+                                                                 bool isRelative) const {
     if (!scanLetter(scanner, 'H')) return relativeTo;
     readWhitespace(scanner);
-    return readHorizontalLinetoArgumentSequence(scanner, path, relativeTo);
+    return readHorizontalLinetoArgumentSequence(scanner, path, relativeTo, isRelative);
 }
 
 cg::Point WyvoKPointsAndPathsParser::readHorizontalLinetoArgumentSequence(ns::Scanner& scanner,
                                                                           cg::Path& path,
-                                                                          cg::Point relativeTo) const {
+                                                                          cg::Point relativeTo,
+                                                                          bool isRelative) const {
     double n = 0;
     readCoordinate(scanner, n);
-    const cg::Point p{relativeTo.x + n, currentPointOf(path).y};
+    cg::Point p{relativeTo.x + n, currentPointOf(path).y};
     path.lineTo(p);
+    readCommaAndWhitespace(scanner);
+    while (!atEnd(scanner) && readNumber(scanner, n)) {
+        p.x = (isRelative ? p.x : relativeTo.x) + n;
+        path.lineTo(p);
+        readCommaAndWhitespace(scanner);
+    }
     return p;
 }
 
 cg::Point WyvoKPointsAndPathsParser::readVerticalLinetoCommand(ns::Scanner& scanner, cg::Path& path,
-                                                               cg::Point relativeTo) const {
+                                                               cg::Point relativeTo, bool isRelative) const {
     if (!scanLetter(scanner, 'V')) return relativeTo;
     readWhitespace(scanner);
-    return readVerticalLinetoArgumentSequence(scanner, path, relativeTo);
+    return readVerticalLinetoArgumentSequence(scanner, path, relativeTo, isRelative);
 }
 
 cg::Point WyvoKPointsAndPathsParser::readVerticalLinetoArgumentSequence(ns::Scanner& scanner, cg::Path& path,
-                                                                        cg::Point relativeTo) const {
+                                                                        cg::Point relativeTo,
+                                                                        bool isRelative) const {
     double n = 0;
     readCoordinate(scanner, n);
-    const cg::Point p{currentPointOf(path).x, relativeTo.y + n};
+    cg::Point p{currentPointOf(path).x, relativeTo.y + n};
     path.lineTo(p);
+    readCommaAndWhitespace(scanner);
+    while (!atEnd(scanner) && readNumber(scanner, n)) {
+        p.y = (isRelative ? p.y : relativeTo.y) + n;
+        path.lineTo(p);
+        readCommaAndWhitespace(scanner);
+    }
     return p;
 }
 
@@ -435,34 +539,18 @@ WyvoSVGCurve WyvoKPointsAndPathsParser::readSmoothQuadraticCurvetoArgument(
 // Arcs and close --------------------------------------------------------------------------------------
 
 WyvoSVGCurve WyvoKPointsAndPathsParser::readEllipticalArcArguments(ns::Scanner& scanner, cg::Path& path,
-                                                                   cg::Point relativeTo) const {
+                                                                   cg::Point relativeTo,
+                                                                   bool isRelative) const {
     if (!scanLetter(scanner, 'A')) return SVGCurveZero;
     readWhitespace(scanner);
-    const cg::Point p1 = currentPointOf(path);
-    const cg::Point radii = readCoordinatePair(scanner);
-    readCommaAndWhitespace(scanner);
-    double degrees = 0;
-    readCoordinate(scanner, degrees);
-    readCommaAndWhitespace(scanner);
-    const bool largeArc = readFlag(*this, scanner);
-    readCommaAndWhitespace(scanner);
-    const bool sweep = readFlag(*this, scanner);
-    readCommaAndWhitespace(scanner);
-    const cg::Point p2 = add(relativeTo, readCoordinatePair(scanner));
-    const WyvoSVGCurve result{{}, {}, p2};
-
-    const double phi = std::fmod(degrees * 0.017453292519943295, 6.283185307179586);
-    if (!path.currentPoint()) {
-        ns::log("Path: arc with no current point ignored");
-        return result;
+    ArcArguments arc = readArcArguments(*this, scanner);
+    cg::Point end = drawArcArguments(path, relativeTo, arc);
+    while (!atEnd(scanner)) {
+        arc = readArcArguments(*this, scanner);
+        if (arc.count == 0) break;
+        end = drawArcArguments(path, isRelative ? end : relativeTo, arc);
     }
-    if (p1 == p2) return result;  // an arc to its own start draws nothing (no centre can be found)
-    if (radii.x == 0 || radii.y == 0 || !finite(radii) || !finite(phi) || !finite(p1)) {
-        path.lineTo(p2);
-        return result;
-    }
-    drawArc(path, p1, p2, radii.x, radii.y, phi, largeArc, sweep);
-    return result;
+    return {{}, {}, end};
 }
 
 cg::Point WyvoKPointsAndPathsParser::readCloseCommand(ns::Scanner& scanner, cg::Path& path,

@@ -44,14 +44,16 @@ class WyvoKPointsAndPathsParser {
     cg::Point readLinetoArgumentSequence(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
                                          bool isRelative) const;
 
-    // "H"/"h" and "V"/"v" read one number; more numbers before the next command are ignored. The other
-    // coordinate is the path's current one.
-    cg::Point readHorizontalLinetoCommand(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo) const;
-    cg::Point readHorizontalLinetoArgumentSequence(ns::Scanner& scanner, cg::Path& path,
-                                                   cg::Point relativeTo) const;
-    cg::Point readVerticalLinetoCommand(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo) const;
-    cg::Point readVerticalLinetoArgumentSequence(ns::Scanner& scanner, cg::Path& path,
-                                                 cg::Point relativeTo) const;
+    // "H"/"h" and "V"/"v" and numbers up to the end of the command, each a line; the other coordinate is
+    // the path's current one. Returns the last point.
+    cg::Point readHorizontalLinetoCommand(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
+                                          bool isRelative) const;
+    cg::Point readHorizontalLinetoArgumentSequence(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
+                                                   bool isRelative) const;
+    cg::Point readVerticalLinetoCommand(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
+                                        bool isRelative) const;
+    cg::Point readVerticalLinetoArgumentSequence(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
+                                                 bool isRelative) const;
 
     // Cubic curves: "C"/"c" and groups of three pairs. Return the last curve drawn.
     WyvoSVGCurve readCurvetoCommand(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
@@ -62,7 +64,9 @@ class WyvoKPointsAndPathsParser {
 
     // Smooth cubic curves: "S"/"s" and groups of two pairs. The first control point reflects the previous
     // curve's second control point about its end (the path's current point when there is no previous
-    // curve). Repetitions: absolute for "S", relative to the previous end point for "s".
+    // curve). Pass the curve of a preceding C or S only: after anything else (a quadratic curve, an arc,
+    // a line, a close) pass the zero curve. Repetitions: absolute for "S", relative to the previous end
+    // point for "s"; each mirrors the one before it.
     WyvoSVGCurve readSmoothCurvetoCommand(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
                                           const WyvoSVGCurve& prevCurve, bool isRelative) const;
     WyvoSVGCurve readSmoothCurvetoArgumentSequence(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
@@ -79,7 +83,8 @@ class WyvoKPointsAndPathsParser {
                                               cg::Point relativeTo) const;
 
     // Smooth quadratic curves: "T"/"t" and single pairs; the control point reflects the previous curve's
-    // first control point. Repetitions as for smooth cubic curves.
+    // first control point. Pass the curve of a preceding Q or T only, else the zero curve. Repetitions as
+    // for smooth cubic curves.
     WyvoSVGCurve readSmoothQuadraticCurvetoCommand(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
                                                    const WyvoSVGCurve& prevCurve, bool isRelative) const;
     WyvoSVGCurve readSmoothQuadraticCurvetoArgumentSequence(ns::Scanner& scanner, cg::Path& path,
@@ -90,10 +95,14 @@ class WyvoKPointsAndPathsParser {
                                                     cg::Point relativeTo,
                                                     const WyvoSVGCurve& prevCurve) const;
 
-    // Elliptical arc: "A"/"a" and one parameter set (rx ry rotation large-arc sweep x y; the two flags may
-    // be written without separators, "011"). Returns (0, 0), (0, 0) and the end point. An arc whose end
-    // point is its start point draws nothing; zero radii draw a straight line.
-    WyvoSVGCurve readEllipticalArcArguments(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo) const;
+    // Elliptical arcs: "A"/"a" and parameter sets up to the end of the command (rx ry rotation large-arc
+    // sweep x y; the two flags may be written without separators, "011"). Repetitions: absolute for "A",
+    // relative to the previous end point for "a". Returns (0, 0), (0, 0) and the last end point. An arc
+    // whose end point is its start point draws nothing; zero radii draw a straight line; radii of any
+    // finite size are drawn without overflow (huge ones give a nearly straight arc, tiny ones grow until
+    // they fit).
+    WyvoSVGCurve readEllipticalArcArguments(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo,
+                                            bool isRelative) const;
 
     // "Z"/"z": closes the subpath and returns the path's current point (the subpath's start).
     cg::Point readCloseCommand(ns::Scanner& scanner, cg::Path& path, cg::Point relativeTo) const;

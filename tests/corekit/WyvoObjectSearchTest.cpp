@@ -40,6 +40,53 @@ TEST(ObjectSearch, scores_follow_position_length_and_rank) {
     EXPECT_FLOAT_EQ(WyvoObjectSearch::getScoreForString("Crème café", "name", "CAF", {}), 1 + (1 - 6.0f / 10) + 3.0f / 10);
 }
 
+// Letter case is ignored in every script, and only letter case: a letter never matches a different letter.
+// p, L and P are the match position, the value's length and the pattern's length in UTF-16 units, counted by hand.
+TEST(ObjectSearch, ignores_letter_case_in_every_script) {
+    struct Case {
+        const char* value;
+        const char* pattern;
+        int p, L, P;  // p < 0: no match
+    };
+    const Case cases[] = {
+        {"Żabka", "żabka", 0, 5, 5},
+        {"żabka", "ŻABKA", 0, 5, 5},
+        {"Łódź Deli", "łódź", 0, 9, 4},
+        {"ŁÓDŹ DELI", "łódź deli", 0, 9, 9},
+        {"Café Ñandú", "ÑANDÚ", 5, 10, 5},
+        {"Ńandu", "ł", -1, 0, 0},     // ł and Ń are neighbours in the code chart, not case partners
+        {"Žabljak", "ż", -1, 0, 0},   // Ž and ż likewise
+        {"Ŀlama", "ŀ", 0, 5, 1},
+        {"ΚΑΦΕΤΈΡΙΑ", "καφετέρια", 0, 9, 9},
+        {"Οδός Αθηνάς", "ΟΔΌΣ", 0, 11, 4},      // final ς and Σ are the same letter
+        {"ΑΘΗΝΑΣ", "αθηνας", 0, 6, 6},
+        {"Αθήνα", "ά", -1, 0, 0},                // accents are not case
+        {"Аптека Здоровье", "АПТЕКА", 0, 15, 6},
+        {"Ёлка", "ёлка", 0, 4, 4},
+        {"Ґанок", "ґанок", 0, 5, 5},
+        {"Книжный ЎЗЕЛ", "ўзел", 8, 12, 4},
+        {"Սուրճ", "ՍՈՒՐՃ", 0, 5, 5},
+        {"\xF0\x90\x90\x80\xF0\x90\x90\x81", "\xF0\x90\x90\xA8", 0, 4, 2},  // Deseret, outside the BMP
+        {"Coffee \xC3", "\xE3", -1, 0, 0},   // a stray byte is not a letter
+        {"Coffee \xC3", "\xC3", 7, 8, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.value) + " / " + c.pattern);
+        const float want = c.p < 0 ? 0.0f
+                                   : (c.p == 0 ? 2.0f : 1.0f) + (1.0f - static_cast<float>(c.p) / c.L) +
+                                         static_cast<float>(c.P) / c.L;
+        EXPECT_FLOAT_EQ(WyvoObjectSearch::getScoreForString(c.value, "name", c.pattern, {}), want);
+    }
+    EXPECT_FLOAT_EQ(WyvoObjectSearch::getScoreForString("Łódź", "ΌΝΟΜΑ", "ł", {"όνομα"}), 3 + 1.0f / 4 + 2);
+
+    std::vector<std::shared_ptr<Named>> items = {std::make_shared<Named>("Ńandu"), std::make_shared<Named>("Łódź Deli"),
+                                                 std::make_shared<Named>("Żabka")};
+    EXPECT_EQ(names(WyvoObjectSearch::getObjectsInArray(items, "łódź", std::nullopt, 5)),
+              std::vector<std::string>{"Łódź Deli"});
+    EXPECT_EQ(names(WyvoObjectSearch::getObjectsInArray(items, " ŻABKA ", std::nullopt, 5)),
+              std::vector<std::string>{"Żabka"});
+}
+
 TEST(ObjectSearch, ranks_and_limits_results) {
     std::vector<std::shared_ptr<Named>> five = {std::make_shared<Named>("Main cafe"), std::make_shared<Named>("Cafe"),
                                                 std::make_shared<Named>("Bakery"), std::make_shared<Named>("Cafeteria"),
