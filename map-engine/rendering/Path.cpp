@@ -69,6 +69,7 @@ cg::Rect Path::drawPath() {
         const bool relative = letter >= 'a' && letter <= 'z';
         const cg::Point base = relative ? current : cg::Point{};
         const cg::Point before = current;
+        const std::size_t firstElement = path.elements().size();
         const char lastKind = curveKind;
         curveKind = 0;
 
@@ -77,7 +78,7 @@ cg::Rect Path::drawPath() {
             case 'm':
                 current = reader.readMovetoDrawtoCommandGroups(command, path, base, relative);
                 prevCurve = SVGCurveZero;
-                continue;  // moves record no segment
+                break;
             case 'L':
             case 'l':
                 current = reader.readLinetoCommand(command, path, base, relative);
@@ -124,7 +125,20 @@ cg::Rect Path::drawPath() {
                 current = prevCurve.endPoint;
                 break;
         }
-        storeSegmentsWithLastCoordinate(before, current);
+        // One wall per piece drawn: every repeated parameter set (the lines after a move too) and every
+        // piece of an arc, each from the point before it to its end; moves record none.
+        cg::Point from = before;
+        for (std::size_t i = firstElement; i < path.elements().size(); ++i) {
+            const cg::PathElement& element = path.elements()[i];
+            if (element.kind == cg::PathElement::Kind::close) continue;
+            if (element.kind == cg::PathElement::Kind::move) {
+                from = element.points[0];
+                continue;
+            }
+            const cg::Point to = element.points[static_cast<std::size_t>(element.pointCount() - 1)];
+            storeSegmentsWithLastCoordinate(from, to);
+            from = to;
+        }
     }
 
     if (elementClassName.find("SVGIcon") != std::string::npos && hasTransformationMatrix())

@@ -1,7 +1,7 @@
 #pragma once
 // A shape drawn from SVG path data (a "d" attribute). drawPath() reads the data command by command,
-// appends each command to the outline and records one segment per drawing command, from the current
-// point before it to the current point after it (moves record none).
+// appends each command to the outline and records one segment per piece drawn (each repeated parameter
+// set, each piece of an arc), from the point before it to its end (moves record none).
 #include <memory>
 #include <string>
 

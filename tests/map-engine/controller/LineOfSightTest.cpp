@@ -2,6 +2,7 @@
 
 #include "map-engine/controller/LineOfSight.hpp"
 #include "map-engine/controller/WyvoControllerKitUtils.hpp"
+#include "map-engine/rendering/Path.hpp"
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "platform/foundation/Log.hpp"
 
@@ -128,6 +129,22 @@ TEST(LineOfSightTest, a_sight_line_leaves_its_own_room_and_enters_its_target_roo
         EXPECT_EQ(sight.castForLineOfSightWithLine({node(c.from.x, c.from.y), node(c.to.x, c.to.y)}, map.walls),
                   c.clear)
             << c.what;
+    }
+}
+
+TEST(LineOfSightTest, a_room_drawn_as_path_data_with_repeated_points_blocks_along_every_wall) {
+    // Optimisers write a room as one move followed by bare coordinate pairs: each pair is a wall.
+    for (const std::string data : {"M100 100 200 100 200 200 100 200z", "M100 100L200 100 200 200 100 200z",
+                                   "M100 100H200V200H100z", "m100 100 100 0 0 100-100 0z"}) {
+        auto room = std::make_shared<wyvo::Path>(ns::Value(), "room", "Walls", ns::Dict{}, nullptr, data, false);
+        auto map = std::make_shared<WyvoBaseLayer>(cg::Rect::make(0, 0, 400, 400), 1);
+        ns::LogCapture quiet;
+        map->applyArrayOfShapes(std::vector<ShapeRef>{room}, [](std::optional<ns::Error>) {});
+        const LineOfSight sight;
+        const std::vector<ShapeRef> walls{room};
+        EXPECT_FALSE(sight.castForLineOfSightWithLine({node(0, 150), node(300, 150)}, walls)) << data;
+        EXPECT_FALSE(sight.castForLineOfSightWithLine({node(150, 0), node(150, 300)}, walls)) << data;
+        EXPECT_TRUE(sight.castForLineOfSightWithLine({node(0, 50), node(300, 50)}, walls)) << data;
     }
 }
 
