@@ -79,6 +79,30 @@ class Layer : public std::enable_shared_from_this<Layer> {
     const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
     void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
 
+    // Rounds the corners of the background (and clips nothing else); 0 draws square corners.
+    Float cornerRadius() const { return cornerRadius_; }
+    void setCornerRadius(Float radius) { cornerRadius_ = radius; }
+    // The shadow cast by the layer's background: drawn only when its opacity is above 0.
+    const Color& shadowColor() const { return shadowColor_; }
+    void setShadowColor(const Color& color) { shadowColor_ = color; }
+    cg::Size shadowOffset() const { return shadowOffset_; }
+    void setShadowOffset(cg::Size offset) { shadowOffset_ = offset; }
+    Float shadowRadius() const { return shadowRadius_; }
+    void setShadowRadius(Float radius) { shadowRadius_ = radius; }
+    float shadowOpacity() const { return shadowOpacity_; }
+    void setShadowOpacity(float opacity) { shadowOpacity_ = opacity; }
+    // Pixels per point of the layer's contents (1 by default).
+    Float contentsScale() const { return contentsScale_; }
+    void setContentsScale(Float scale) { contentsScale_ = scale; }
+    // Where contents smaller or larger than the bounds sit: "resize" (the default, stretched to fill),
+    // "center", "resizeAspect", "resizeAspectFill", "top", "bottom", "left", "right" and the corners.
+    const std::string& contentsGravity() const { return contentsGravity_; }
+    void setContentsGravity(std::string gravity) { contentsGravity_ = std::move(gravity); }
+    // True: the layer and its sublayers are drawn together and then faded by the opacity as one picture;
+    // false: each is faded on its own.
+    bool allowsGroupOpacity() const { return allowsGroupOpacity_; }
+    void setAllowsGroupOpacity(bool allows) { allowsGroupOpacity_ = allows; }
+
     // Key-value storage for values the layer itself does not know. Setting an empty value removes the key.
     void setValue(const std::string& key, std::any value);
     const std::any* valueForKey(const std::string& key) const;
@@ -116,6 +140,14 @@ class Layer : public std::enable_shared_from_this<Layer> {
     bool hidden_ = false;
     float opacity_ = 1;
     std::optional<Color> backgroundColor_;
+    Float cornerRadius_ = 0;
+    Color shadowColor_ = Color::black();
+    cg::Size shadowOffset_{0, -3};
+    Float shadowRadius_ = 3;
+    float shadowOpacity_ = 0;
+    Float contentsScale_ = 1;
+    std::string contentsGravity_ = "resize";
+    bool allowsGroupOpacity_ = true;
     std::vector<std::pair<std::string, std::any>> values_;
     std::vector<StoredAnimation> animations_;
 };
