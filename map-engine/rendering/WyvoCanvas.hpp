@@ -183,21 +183,22 @@ class WyvoCanvas : public ui::ScrollView,
     // "userLocationLayer". Moves run as chains of one-shot timers on the main run loop; each updateItem
     // starts a new move of the item, and the steps and completions of a move it replaced do nothing.
     // A finished move is told to the map delegate and posted as kAnimationMovingObjectNotification.
+    // The commands are virtual so that a canvas that is watched can see them arrive.
 
-    void addItem(const WyvoAddItemCommand& command);
+    virtual void addItem(const WyvoAddItemCommand& command);
     // A straight move to `point`, or a route move along `wayfindData`, changing floors through `allMaps`.
     // An item without a container does not move.
-    void updateItem(const WyvoUpdateItemCommand& command);
+    virtual void updateItem(const WyvoUpdateItemCommand& command);
     // Takes the item's containers off the map's sub-layer named by its layerName; a move under way goes
     // on (a floor change removes and adds the item while it moves).
-    void removeItem(const WyvoRemoveItemCommand& command);
+    virtual void removeItem(const WyvoRemoveItemCommand& command);
     // Adding a view that is a component already first takes its old container off the map.
-    void addComponent(const WyvoAddComponentCommand& command);
+    virtual void addComponent(const WyvoAddComponentCommand& command);
     // Finds the view only in the map's "componentsLayer"; acts on the main queue.
-    void removeComponent(const WyvoRemoveComponentCommand& command);
+    virtual void removeComponent(const WyvoRemoveComponentCommand& command);
     // The marker jumps on its first placement and on another floor, and otherwise moves at its speed;
     // while tracking, the map follows it (and turns against its heading when one is given).
-    void updateUserLocation(const WyvoUpdateUserLocationCommand& command);
+    virtual void updateUserLocation(const WyvoUpdateUserLocationCommand& command);
     // Puts the canvas's marker into the map's "userLocationLayer" (made when missing) on the main queue.
     void showUserLocationOnLayer(const WyvoBaseLayerRef& layer);
     // Moves the marker without animation; while tracking, scrolls so that it is in the middle of the
