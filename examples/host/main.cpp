@@ -13,6 +13,7 @@
 
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/CanvasToPng.hpp"
+#include "examples/host/MovingObjects.hpp"
 #include "examples/host/PrintInstructions.hpp"
 #include "examples/host/RouteToPng.hpp"
 #include "platform/foundation/Log.hpp"
@@ -185,8 +186,8 @@ int showVenue(const std::string& host, const std::string& outDir) {
         if (!from) from = d;
         to = d;
     }
-    if (!from || from == to) return 0;
     for (std::int64_t accessibility : {100, 0}) {
+        if (!from || from == to) break;
         const wyvo::WyvoRoute route = venue->wayfind(from->waypoints.front(), to->waypoints.front(), accessibility);
         std::printf("Route \"%s\" -> \"%s\"%s: %zu legs\n", from->name.value_or("?").c_str(),
                     to->name.value_or("?").c_str(), accessibility == 0 ? " (step-free)" : "", route.size());
@@ -197,7 +198,13 @@ int showVenue(const std::string& host, const std::string& outDir) {
         }
         wyvo::host::printInstructions(route, controller);
     }
-    return 0;
+
+    // The user's marker, a moving object and rerouting.
+    ns::LogCapture quiet;
+    const bool moved = wyvo::host::showMovingObjects(
+        *controller, outDir,
+        [&](const wyvo::WyvoMapPtr& map, const std::string& pngPath) { return writeFloorPNG(*controller, map, pngPath); });
+    return moved ? 0 : 1;
 }
 
 }  // namespace
