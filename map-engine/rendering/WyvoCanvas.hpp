@@ -368,8 +368,17 @@ class WyvoCanvas : public ui::ScrollView,
     std::uint64_t iconsGeneration_ = 0;  // which icon set the icons layers were made from
     std::vector<ui::ViewRef> itemsArray_;
     std::vector<ui::ViewRef> componentsArray_;
-    std::map<std::weak_ptr<WyvoMovingObject>, std::uint64_t, std::owner_less<std::weak_ptr<WyvoMovingObject>>>
+    // Per item: its current move and that move's next step. The step timers hold only weak references, so
+    // an item, its container and its maps are never kept alive by their own move.
+    struct ItemMove {
+        std::uint64_t generation = 0;
+        std::optional<WyvoUpdateItemCommand> nextStep;
+    };
+    std::map<std::weak_ptr<WyvoMovingObject>, ItemMove, std::owner_less<std::weak_ptr<WyvoMovingObject>>>
         moveGenerations_;
+    // Schedules `step` with the command after `seconds`, kept as the item's pending step.
+    void scheduleStep(double seconds, WyvoUpdateItemCommand command,
+                      void (WyvoCanvas::*step)(WyvoUpdateItemCommand));
     cg::Rect restrictBounds_;
     bool isDoubleTapEnabled_ = false;
     ns::Dict doubleTapOptions_;

@@ -61,7 +61,26 @@ WyvoItemViewRef WyvoCanvas::containerOfItem(const WyvoMovingObject& item) const 
 bool WyvoCanvas::isCurrentMove(const WyvoMovingObjectRef& item, std::uint64_t generation) const {
     if (!item) return false;
     const auto it = moveGenerations_.find(item);
-    return it != moveGenerations_.end() && it->second == generation;
+    return it != moveGenerations_.end() && it->second.generation == generation;
+}
+
+void WyvoCanvas::scheduleStep(double seconds, WyvoUpdateItemCommand command,
+                              void (WyvoCanvas::*step)(WyvoUpdateItemCommand)) {
+    const auto item = command.movable;
+    const std::uint64_t generation = command.generation;
+    moveGenerations_[item].nextStep = std::move(command);
+    const std::weak_ptr<WyvoCanvas> weak = std::static_pointer_cast<WyvoCanvas>(shared_from_this());
+    const std::weak_ptr<WyvoMovingObject> weakItem = item;
+    item->setAnimateTimer(ns::RunLoop::main().scheduleTimer(seconds, false, [weak, weakItem, generation, step](ns::Timer&) {
+        auto canvas = weak.lock();
+        auto item = weakItem.lock();
+        if (!canvas || !item || !canvas->isCurrentMove(item, generation)) return;
+        auto& move = canvas->moveGenerations_[item];
+        if (!move.nextStep) return;
+        WyvoUpdateItemCommand next = std::move(*move.nextStep);
+        move.nextStep.reset();
+        ((*canvas).*step)(std::move(next));
+    }));
 }
 
 // Items ---------------------------------------------------------------------------------------------------
@@ -94,17 +113,16 @@ void WyvoCanvas::updateItem(const WyvoUpdateItemCommand& command) {
     item->setAnimateTimer(nullptr);
     for (auto it = moveGenerations_.begin(); it != moveGenerations_.end();)
         it = it->first.expired() ? moveGenerations_.erase(it) : std::next(it);
-    const std::uint64_t generation = ++moveGenerations_[item];
+    auto& current = moveGenerations_[item];
+    const std::uint64_t generation = ++current.generation;
+    current.nextStep.reset();
 
     auto container = containerOfItem(*item);
     if (!container) return;
     WyvoUpdateItemCommand move = command;
     move.view = container;
     move.generation = generation;
-    const std::weak_ptr<WyvoCanvas> weak = std::static_pointer_cast<WyvoCanvas>(shared_from_this());
-    item->setAnimateTimer(ns::RunLoop::main().scheduleTimer(0, false, [weak, move](ns::Timer&) {
-        if (auto canvas = weak.lock()) canvas->animateItems(move);
-    }));
+    scheduleStep(0, std::move(move), &WyvoCanvas::animateItems);
 }
 
 void WyvoCanvas::animateItems(WyvoUpdateItemCommand command) {
@@ -126,10 +144,7 @@ void WyvoCanvas::animateItems(WyvoUpdateItemCommand command) {
         command.index = start;
         const WyvoPoint& first = command.wayfindData[start];
         command.point = {first.x, first.y};
-        const std::weak_ptr<WyvoCanvas> weak = std::static_pointer_cast<WyvoCanvas>(shared_from_this());
-        item->setAnimateTimer(ns::RunLoop::main().scheduleTimer(0, false, [weak, command](ns::Timer&) {
-            if (auto canvas = weak.lock()) canvas->startAnimationLoop(command);
-        }));
+        scheduleStep(0, std::move(command), &WyvoCanvas::startAnimationLoop);
         return;
     }
 
@@ -170,9 +185,7 @@ void WyvoCanvas::startAnimationLoop(WyvoUpdateItemCommand command) {
         WyvoUpdateItemCommand following = command;
         following.index = next;
         following.point = {command.wayfindData[next].x, command.wayfindData[next].y};
-        item->setAnimateTimer(ns::RunLoop::main().scheduleTimer(time, false, [weak, following](ns::Timer&) {
-            if (auto canvas = weak.lock()) canvas->startAnimationLoop(following);
-        }));
+        scheduleStep(time, std::move(following), &WyvoCanvas::startAnimationLoop);
     }
     const auto container = command.view;
     const std::uint64_t generation = command.generation;

@@ -202,7 +202,7 @@ TEST_F(WyvoCanvasItemsTest, a_route_across_floors_lands_in_the_new_maps_sub_laye
             EXPECT_EQ(canvas->itemsArray().size(), 1u);
             canvas->removeItem({item, mapB});
         } else {
-            EXPECT_EQ(item->superview()->superview(), nullptr);  // off screen
+            EXPECT_TRUE(!item->superview() || !item->superview()->superview());  // off screen
             EXPECT_TRUE(canvas->itemsArray().empty());
         }
         EXPECT_TRUE(mapA->getLayerWithName("items")->subviews().empty());
