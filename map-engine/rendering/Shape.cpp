@@ -196,7 +196,33 @@ void Shape::createSVGStyleFrom(const ns::Dict& styles) {
     applyStyleToLayer(*SVGstyle);
 }
 
+Shape::ClassStyle Shape::makeClassStyle(const ns::Dict& styles, const std::string& className) {
+    // A zero frame grown by the sheet's width tells that width.
+    cg::Rect probe = cg::Rect::make(0, 0, 0, 0);
+    ClassStyle result;
+    result.style = makeStyleFrom(styles, false, className, &probe);
+    if (probe.size.width != 0) result.lineWidth = static_cast<float>(probe.size.width);
+    return result;
+}
+
+void Shape::createSVGStyleFrom(const ClassStyle& classStyle) {
+    if (!SVGstyle && classStyle.style) {
+        SVGstyle = classStyle.style;
+        sharedStyle_ = true;
+        if (classStyle.lineWidth && !pathFrame.isNull()) {
+            const double w = *classStyle.lineWidth;
+            const cg::Rect f = pathFrame;
+            pathFrame = cg::Rect::make(f.origin.x - w / 2.0, f.origin.y - w / 2.0, f.size.width + w,
+                                       f.size.height + w);
+        }
+        if (!bezierPath) ns::log("Wyvo SDK: no CGPath");
+        initialStyle = SVGstyle;
+    }
+    if (SVGstyle) applyStyleToLayer(*SVGstyle);
+}
+
 void Shape::setSVGStyle(WyvoStyleRef style) {
+    sharedStyle_ = false;
     SVGstyle = std::move(style);
     if (!bezierPath || bezierPath->isEmpty()) ns::log("Wyvo setSVGStyle path is empty.");
     if (!SVGstyle) return;
@@ -205,6 +231,13 @@ void Shape::setSVGStyle(WyvoStyleRef style) {
 }
 
 void Shape::resetShapeStyle() {
+    if (sharedStyle_ && SVGstyle) {
+        // Copy on write: the class's other shapes keep the shared style as it is.
+        auto own = std::make_shared<WyvoStyle>(*SVGstyle);
+        if (initialStyle == SVGstyle) initialStyle = own;
+        SVGstyle = std::move(own);
+        sharedStyle_ = false;
+    }
     const WyvoStyle* initial = initialStyle.get();
     const bool hasFill = initial && initial->hasFillColor();
     const bool hasStroke = initial && initial->hasStrokeColor();
@@ -308,6 +341,7 @@ std::shared_ptr<Shape> Shape::copy() const {
     s->initialStyle = initialStyle;
     s->isInteractive = isInteractive;
     s->SVGstyle = SVGstyle;
+    s->sharedStyle_ = sharedStyle_;
     return s;
 }
 

@@ -55,6 +55,20 @@ class Shape : public ca::ShapeLayer {
     // Styling. `styles` maps class names to property dictionaries (the style sheet's class styles).
     // Derives the style when the shape has none yet (it becomes the initial style too), then applies it.
     void createSVGStyleFrom(const ns::Dict& styles);
+
+    // One resolved style that every shape of a class shares (the map reader makes one per class and
+    // outline kind): `lineWidth` is the width read from the sheet, which grows each shape's pathFrame.
+    // A shared style carries no outline. A shape writes to its style only after taking a copy of its own
+    // (resetShapeStyle), so restyling one shape never restyles its class siblings.
+    struct ClassStyle {
+        WyvoStyleRef style;
+        std::optional<float> lineWidth;
+    };
+    static ClassStyle makeClassStyle(const ns::Dict& styles, const std::string& className);
+    // createSVGStyleFrom with a style resolved once for the shape's class.
+    void createSVGStyleFrom(const ClassStyle& classStyle);
+    // The current style is one shared with other shapes.
+    bool hasSharedStyle() const { return sharedStyle_; }
     // A new style from the properties of this shape's class in `source` (map shapes), or from `source`
     // itself (isIcon). A line width read from the sheet grows pathFrame by half the width on every side.
     WyvoStyleRef makeStyleFrom(const ns::Dict& source, bool isIcon);
@@ -63,9 +77,13 @@ class Shape : public ca::ShapeLayer {
     static WyvoStyleRef makeStyleFrom(const ns::Dict& source, bool isIcon, const std::string& className,
                                       cg::Rect* frameToGrow);
     void setSVGStyle(WyvoStyleRef style);
-    // Restores the look of the initial style and writes the restored values into the current style.
+    // Restores the look of the initial style and writes the restored values into the current style (a
+    // shared class style is first copied for this shape alone).
     void resetShapeStyle();
-    void removeSVGStyle() { SVGstyle.reset(); }
+    void removeSVGStyle() {
+        SVGstyle.reset();
+        sharedStyle_ = false;
+    }
 
     // Segments: computed with getSegmentsFromShape() and kept on first use.
     const std::vector<Segment>& getSegments();
@@ -126,6 +144,7 @@ class Shape : public ca::ShapeLayer {
     static std::vector<Segment> ringSegments(const std::vector<cg::Point>& points);
 
     std::optional<std::vector<Segment>> segments_;
+    bool sharedStyle_ = false;
 };
 
 using ShapeRef = std::shared_ptr<Shape>;

@@ -426,8 +426,19 @@ void WyvoSVGParser::finishDocument() {
 
 // Map shapes --------------------------------------------------------------------------------------------
 
+const Shape::ClassStyle& WyvoSVGParser::classStyle(const std::string& className, bool closed) const {
+    ClassStyles& entry = classStyles_[className];
+    std::optional<Shape::ClassStyle>& wanted = closed ? entry.closed : entry.open;
+    if (!wanted) {
+        wanted = Shape::makeClassStyle(styles_, className);
+        if (closed) wanted->style->closePath(true);
+    }
+    return *wanted;
+}
+
 std::vector<ShapeRef> WyvoSVGParser::gatherShapeDataInContext(
     const std::vector<ElementRecord>& elements) const {
+    classStyles_.clear();  // the sheet may have changed since the last parse
     std::vector<ShapeRef> shapes;
     shapes.reserve(elements.size());
     for (const ElementRecord& record : elements) {
@@ -449,6 +460,7 @@ std::vector<ShapeRef> WyvoSVGParser::gatherShapeDataInContext(
             shape = gatherLine(record);
         if (shape) shapes.push_back(std::move(shape));
     }
+    classStyles_.clear();
     return shapes;
 }
 
@@ -458,8 +470,7 @@ ShapeRef WyvoSVGParser::gatherPolygon(const ElementRecord& record) const {
                                   nullptr, formatSVGPoints(record.get("points"), true), true);
     if (hasTransformationMatrix()) shape->setTransformationMatrix(transformationMatrix_);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
-    if (shape->SVGstyle) shape->SVGstyle->closePath(true);
+    shape->createSVGStyleFrom(classStyle(shape->className, true));
     return shape;
 }
 
@@ -485,8 +496,7 @@ ShapeRef WyvoSVGParser::gatherRect(const ElementRecord& record) const {
     } else {
         shape->createShape();
     }
-    shape->createSVGStyleFrom(styles_);
-    if (shape->SVGstyle) shape->SVGstyle->closePath(true);
+    shape->createSVGStyleFrom(classStyle(shape->className, true));
     return shape;
 }
 
@@ -494,7 +504,7 @@ ShapeRef WyvoSVGParser::gatherPath(const ElementRecord& record) const {
     auto shape = std::make_shared<Path>(ns::Value(), "path", record.get("class"), mapMeta(record.attributes),
                                         nullptr, record.get("d"), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
+    shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
@@ -503,8 +513,7 @@ ShapeRef WyvoSVGParser::gatherPolyline(const ElementRecord& record) const {
         std::make_shared<Polyline>(ns::Value(), "polyline", record.get("class"), mapMeta(record.attributes),
                                    nullptr, formatSVGPoints(record.get("points"), false), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
-    if (shape->SVGstyle) shape->SVGstyle->closePath(true);
+    shape->createSVGStyleFrom(classStyle(shape->className, true));
     return shape;
 }
 
@@ -512,7 +521,7 @@ ShapeRef WyvoSVGParser::gatherLine(const ElementRecord& record) const {
     auto shape = std::make_shared<Line>(ns::Value(), "line", record.get("class"), mapMeta(record.attributes),
                                         nullptr, formatSVGPoints(linePoints(record.attributes), false), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
+    shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
@@ -522,7 +531,7 @@ ShapeRef WyvoSVGParser::gatherCircle(const ElementRecord& record) const {
                                  nullptr, number(record.attributes, "cx"), number(record.attributes, "cy"),
                                  number(record.attributes, "r"), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
+    shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
@@ -532,7 +541,7 @@ ShapeRef WyvoSVGParser::gatherEllipse(const ElementRecord& record) const {
         number(record.attributes, "cx"), number(record.attributes, "cy"), 2 * number(record.attributes, "rx"),
         2 * number(record.attributes, "ry"), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
+    shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
