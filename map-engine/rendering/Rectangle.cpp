@@ -16,10 +16,11 @@ Rectangle::Rectangle(ns::Value id, std::string name, std::string elementClass, n
       height(height) {}
 
 Shape& Rectangle::createShape() {
+    const float w = sixDecimals(width), h = sixDecimals(height);
     const PointList corners = {{ns::numberDescription(x), ns::numberDescription(y)},
-                               {ns::formatF(width), ns::formatF(0)},
-                               {ns::formatF(width), ns::formatF(height)},
-                               {ns::formatF(0), ns::formatF(height)}};
+                               {w, 0.0f},
+                               {w, h},
+                               {0.0f, h}};
     cg::Path outline = parsePathWithPoints(corners);
     outline.close();
     return finishOutline(outline);

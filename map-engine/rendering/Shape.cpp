@@ -1,6 +1,8 @@
 #include "map-engine/rendering/Shape.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -61,8 +63,28 @@ Shape& Shape::createShapeWithPath(const cg::Path& path) {
     return *this;
 }
 
+PointPair::PointPair(std::string_view xText, std::string_view yText)
+    : x(ns::floatValue(xText)), y(ns::floatValue(yText)) {}
+
 cg::Point Shape::getPointsFromArray(const PointPair& pair) {
-    return {ns::floatValue(pair[0]), ns::floatValue(pair[1])};
+    return {pair.x, pair.y};
+}
+
+float Shape::sixDecimals(double value) {
+    const float single = static_cast<float>(value);
+    if (std::isfinite(value) && static_cast<double>(single) == value) {
+        // A float of 2^23 or more is a whole number: its text reads back as itself.
+        if (std::fabs(value) >= 8388608.0) return single;
+        // A float has 24 significant bits and 10^6 needs 14, so the product is exact and rounding it to a
+        // whole number (to nearest, ties to even) is what printing with six decimals does.
+        const double quotient = std::nearbyint(value * 1e6) / 1e6;
+        // The quotient is the decimal text's value correctly rounded to double; rounding that to float gives
+        // the text's float unless it lies exactly halfway between two floats.
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &quotient, sizeof bits);
+        if ((bits & 0x1FFFFFFFu) != 0x10000000u) return static_cast<float>(quotient);
+    }
+    return ns::floatValue(ns::formatF(value));
 }
 
 cg::Path Shape::parsePathWithPoints(const PointList& points) {
@@ -75,7 +97,7 @@ cg::Path Shape::parsePathWithPoints(const PointList& points) {
         const cg::Point offset = getPointsFromArray(points[i]);
         const float x = x0 + static_cast<float>(offset.x);
         const float y = y0 + static_cast<float>(offset.y);
-        path.lineTo({ns::floatValue(ns::formatF(x)), ns::floatValue(ns::formatF(y))});
+        path.lineTo({sixDecimals(x), sixDecimals(y)});
     }
     return path;
 }

@@ -7,7 +7,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "map-engine/rendering/WyvoStyle.hpp"
@@ -28,9 +30,21 @@ struct Segment {
     bool operator==(const Segment&) const = default;
 };
 
-// Points as the SVG reader hands them over: pairs of decimal texts [x, y]; the first pair is absolute,
-// every later pair is an offset from the first point.
-using PointPair = std::array<std::string, 2>;
+// Points as the SVG reader hands them over: pairs [x, y]; the first pair is absolute, every later pair is
+// an offset from the first point. A pair holds the single-precision numbers that its decimal texts read as
+// (the reader writes them with six decimals; see Shape::sixDecimals), so it can be made from the texts or
+// from numbers already rounded so.
+struct PointPair {
+    float x = 0;
+    float y = 0;
+    PointPair() = default;
+    PointPair(float x, float y) : x(x), y(y) {}
+    PointPair(std::string_view xText, std::string_view yText);
+    bool operator==(const PointPair&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const PointPair& p) {
+        return out << "[" << p.x << ", " << p.y << "]";
+    }
+};
 using PointList = std::vector<PointPair>;
 
 class Shape : public ca::ShapeLayer {
@@ -51,6 +65,9 @@ class Shape : public ca::ShapeLayer {
     // single precision and rounded to six decimals). An empty list gives an empty path.
     static cg::Path parsePathWithPoints(const PointList& points);
     static cg::Point getPointsFromArray(const PointPair& pair);
+    // What a number reads back as after being written with six decimals ("%f") and read as a float
+    // (ns::floatValue(ns::formatF(value))), worked out without the text where that is exact.
+    static float sixDecimals(double value);
 
     // Styling. `styles` maps class names to property dictionaries (the style sheet's class styles).
     // Derives the style when the shape has none yet (it becomes the initial style too), then applies it.

@@ -297,20 +297,27 @@ PointList WyvoSVGParser::formatSVGPoints(std::string_view text, bool isPolygon) 
     }
     float x0 = 0, y0 = 0;
     bool lastRepeatsFirst = false;
-    for (const std::string& part : ns::split(text, " ")) {
+    // Parts are separated by single spaces; within a part, the first two comma-separated items count.
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        start = end + 1;
         if (part.empty()) continue;
-        const std::vector<std::string> items = ns::split(part, ",");
-        if (items.size() < 2) continue;
-        const float x = ns::floatValue(items[0]), y = ns::floatValue(items[1]);
+        const std::size_t comma = part.find(',');
+        if (comma == std::string_view::npos) continue;  // fewer than two items
+        const std::string_view rest = part.substr(comma + 1);
+        const float x = ns::floatValue(part.substr(0, comma)), y = ns::floatValue(rest.substr(0, rest.find(',')));
         if (points.empty()) {
             // The first part with two numbers is the origin, wherever it stands.
             x0 = x;
             y0 = y;
-            points.push_back({ns::formatF(x0), ns::formatF(y0)});
+            points.emplace_back(Shape::sixDecimals(x0), Shape::sixDecimals(y0));
             continue;
         }
         const float dx = x - x0, dy = y - y0;
-        points.push_back({ns::formatF(dx), ns::formatF(dy)});
+        points.emplace_back(Shape::sixDecimals(dx), Shape::sixDecimals(dy));
         lastRepeatsFirst = x == x0 && y == y0;
     }
     // A polygon closes itself: the closing repeat of its first point is left out.
