@@ -283,9 +283,19 @@ const std::string& WyvoSVGParser::ElementRecord::get(std::string_view name) cons
 }
 
 ns::Array WyvoSVGParser::stringToArrayOfNumbers(std::string_view text) {
+    // The text without its spaces, cut at every comma (an empty text is one empty part).
+    std::string compact;
+    compact.reserve(text.size());
+    for (const char c : text)
+        if (c != ' ') compact.push_back(c);
     ns::Array numbers;
-    for (const std::string& part : ns::split(ns::replaceAll(text, " ", ""), ","))
-        numbers.emplace_back(ns::intValue(part));
+    const std::string_view all = compact;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = all.find(',', start);
+        numbers.emplace_back(ns::intValue(all.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
     return numbers;
 }
 
