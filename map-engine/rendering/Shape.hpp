@@ -57,6 +57,8 @@ class Shape : public ca::ShapeLayer {
     // Builds the outline, sets pathFrame, the layer path, fill and line width, and the segments.
     // A plain Shape has no outline and does nothing.
     virtual Shape& createShape();
+    // True for the seven kinds (and kinds made from them), which build their outline in createShape().
+    virtual bool buildsOwnOutline() const { return false; }
     // Makes `path` the layer path, sets the fill colour (`fill`, else black) and the line width
     // (`strokeWidth` when set), and stores the segments.
     Shape& createShapeWithPath(const cg::Path& path);

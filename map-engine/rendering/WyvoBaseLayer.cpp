@@ -3,27 +3,12 @@
 #include <string_view>
 #include <utility>
 
-#include "map-engine/rendering/Circle.hpp"
-#include "map-engine/rendering/Ellipse.hpp"
-#include "map-engine/rendering/Line.hpp"
-#include "map-engine/rendering/Path.hpp"
-#include "map-engine/rendering/Polygon.hpp"
-#include "map-engine/rendering/Polyline.hpp"
-#include "map-engine/rendering/Rectangle.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Text.hpp"
 
 namespace wyvo {
 
 namespace {
-
-// The kinds that build their own outline.
-bool drawsItself(const Shape& shape) {
-    return dynamic_cast<const Path*>(&shape) || dynamic_cast<const Polygon*>(&shape) ||
-           dynamic_cast<const Rectangle*>(&shape) || dynamic_cast<const Line*>(&shape) ||
-           dynamic_cast<const Polyline*>(&shape) || dynamic_cast<const Ellipse*>(&shape) ||
-           dynamic_cast<const Circle*>(&shape);
-}
 
 // Equal when ASCII letter case is ignored (the rule of ns::lowercase), without copying either text.
 bool equalIgnoringCase(std::string_view a, std::string_view b) {
@@ -126,7 +111,7 @@ void WyvoBaseLayer::applyArrayOfShapes(const std::optional<std::vector<ShapeRef>
         }
         shape->parentLayer = current;
         current->setParentMap(self);
-        if (drawsItself(*shape)) {
+        if (shape->buildsOwnOutline()) {
             if (!shape->bezierPath) shape->createShape();
         } else {
             ns::log("Unknown shape element");
