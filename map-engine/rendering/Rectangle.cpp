@@ -1,5 +1,7 @@
 #include "map-engine/rendering/Rectangle.hpp"
 
+#include <utility>
+
 #include <cmath>
 
 #include "platform/foundation/CharacterSet.hpp"
@@ -28,7 +30,7 @@ Shape& Rectangle::createShape() {
     const PointList corners = {{described(x), described(y)}, {w, 0.0f}, {w, h}, {0.0f, h}};
     cg::Path outline = parsePathWithPoints(corners);
     outline.close();
-    return finishOutline(outline);
+    return finishOutline(std::move(outline));
 }
 
 std::vector<Segment> Rectangle::getSegmentsFromShape() const {

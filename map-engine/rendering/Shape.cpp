@@ -49,10 +49,18 @@ Shape& Shape::createShape() {
     return *this;
 }
 
-Shape& Shape::finishOutline(const cg::Path& outline) {
-    setBezPath(outline);
+Shape& Shape::finishOutline(cg::Path outline) {
+    keepOutline(std::move(outline));
     pathFrame = bezierPath->boundingBox();
     return createShapeWithPath(*bezierPath);
+}
+
+void Shape::keepOutline(cg::Path&& outline) {
+    // A path built by appending has room to spare; a copy holds just its elements. Either way one allocation.
+    if (outline.elements().capacity() == outline.elements().size())
+        bezierPath = std::move(outline);
+    else
+        bezierPath = outline;
 }
 
 Shape& Shape::createShapeWithPath(const cg::Path& path) {
@@ -90,6 +98,7 @@ float Shape::sixDecimals(double value) {
 cg::Path Shape::parsePathWithPoints(const PointList& points) {
     cg::Path path;
     if (points.empty()) return path;
+    path.reserve(points.size() + 1);  // and a close, for the closed kinds
     const cg::Point first = getPointsFromArray(points[0]);
     path.moveTo(first);
     const float x0 = static_cast<float>(first.x), y0 = static_cast<float>(first.y);

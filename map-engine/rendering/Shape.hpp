@@ -154,7 +154,9 @@ class Shape : public ca::ShapeLayer {
     // A plain new shape of the same kind (for copy()).
     virtual std::shared_ptr<Shape> makePlain() const { return std::make_shared<Shape>(); }
     // Builds outline and frame from a finished outline (the kinds other than Path).
-    Shape& finishOutline(const cg::Path& outline);
+    Shape& finishOutline(cg::Path outline);
+    // Makes the finished outline bezierPath without keeping spare room.
+    void keepOutline(cg::Path&& outline);
     // The style's set values go to the layer.
     void applyStyleToLayer(const WyvoStyle& style);
     // The first pair as it is, then the first point plus every later pair (single precision).
