@@ -36,6 +36,25 @@ void BM_ShowAlternatingMap(benchmark::State& state) {
 }
 BENCHMARK(BM_ShowAlternatingMap)->Arg(1)->Arg(5)->Arg(25)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Showing the 55,001-shape alternating map, to set beside reading it alone (below).
+void BM_ShowAlternatingMapOfShapes(benchmark::State& state) {
+    const auto& map = bench::generatedMap(static_cast<std::size_t>(state.range(0)), true);
+    auto parser = std::make_shared<WyvoSVGParser>();
+    for (auto _ : state) {
+        const bench::ReadMap read = bench::readMap(*parser, map.svg);
+        auto base = read.ok ? bench::buildLayers(read) : nullptr;
+        if (!base) {
+            state.SkipWithError("the generated map did not show");
+            return;
+        }
+        state.PauseTiming();
+        base.reset();
+        state.ResumeTiming();
+    }
+    state.counters["shapes"] = static_cast<double>(map.shapeCount);
+}
+BENCHMARK(BM_ShowAlternatingMapOfShapes)->Arg(55001)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Read alone and layers alone on the 55,001-shape alternating map.
 void BM_ReadAlternatingMap(benchmark::State& state) {
     const auto& map = bench::generatedMap(static_cast<std::size_t>(state.range(0)), true);
