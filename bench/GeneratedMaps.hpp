@@ -14,7 +14,8 @@
 
 namespace wyvo::bench {
 
-inline const tools::GeneratedFloorMap& generatedMap(std::size_t shapes, bool alternate, bool translucent = true) {
+inline const tools::GeneratedFloorMap& generatedMap(std::size_t shapes, bool alternate,
+                                                    bool translucent = true) {
     static std::map<std::tuple<std::size_t, bool, bool>, tools::GeneratedFloorMap> maps;
     const auto key = std::make_tuple(shapes, alternate, translucent);
     auto it = maps.find(key);
@@ -31,7 +32,8 @@ inline const tools::GeneratedFloorMap& generatedMap(std::size_t shapes, bool alt
 // The shape count that gives an alternating-class map of about `megabytes` MB.
 inline std::size_t shapesForMegabytes(double megabytes) {
     const auto& sample = generatedMap(20000, true);
-    const double bytesPerShape = static_cast<double>(sample.svg.size()) / static_cast<double>(sample.shapeCount);
+    const double bytesPerShape =
+        static_cast<double>(sample.svg.size()) / static_cast<double>(sample.shapeCount);
     return static_cast<std::size_t>(megabytes * 1e6 / bytesPerShape);
 }
 

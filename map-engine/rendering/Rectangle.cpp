@@ -1,8 +1,7 @@
 #include "map-engine/rendering/Rectangle.hpp"
 
-#include <utility>
-
 #include <cmath>
+#include <utility>
 
 #include "platform/foundation/CharacterSet.hpp"
 #include "platform/foundation/Number.hpp"

@@ -132,7 +132,8 @@ std::shared_ptr<MapLayer> WyvoBaseLayer::getLayerWithName(std::string_view name)
     if (name.empty()) return nullptr;
     for (const auto& subview : subviews()) {
         const auto* layer = dynamic_cast<const MapLayer*>(subview.get());
-        if (layer && equalIgnoringCase(layer->name(), name)) return std::static_pointer_cast<MapLayer>(subview);
+        if (layer && equalIgnoringCase(layer->name(), name))
+            return std::static_pointer_cast<MapLayer>(subview);
     }
     return nullptr;
 }

@@ -292,7 +292,8 @@ ns::Array WyvoSVGParser::stringToArrayOfNumbers(std::string_view text) {
     const std::string_view all = compact;
     for (std::size_t start = 0;;) {
         const std::size_t comma = all.find(',', start);
-        numbers.emplace_back(ns::intValue(all.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        numbers.emplace_back(
+            ns::intValue(all.substr(start, comma == std::string_view::npos ? comma : comma - start)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -318,7 +319,8 @@ PointList WyvoSVGParser::formatSVGPoints(std::string_view text, bool isPolygon) 
         const std::size_t comma = part.find(',');
         if (comma == std::string_view::npos) continue;  // fewer than two items
         const std::string_view rest = part.substr(comma + 1);
-        const float x = ns::floatValue(part.substr(0, comma)), y = ns::floatValue(rest.substr(0, rest.find(',')));
+        const float x = ns::floatValue(part.substr(0, comma)),
+                    y = ns::floatValue(rest.substr(0, rest.find(',')));
         if (points.empty()) {
             // The first part with two numbers is the origin, wherever it stands.
             x0 = x;

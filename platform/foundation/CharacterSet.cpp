@@ -126,8 +126,7 @@ CharacterSet CharacterSet::inverted() const {
 }
 
 CharacterSet CharacterSet::unionWith(const CharacterSet& other) const {
-    return CharacterSet(
-        [a = members_, b = other.members_](char32_t c) { return a->has(c) || b->has(c); });
+    return CharacterSet([a = members_, b = other.members_](char32_t c) { return a->has(c) || b->has(c); });
 }
 
 Utf8Char decodeUtf8(std::string_view text, std::size_t pos) {

@@ -239,8 +239,8 @@ void CairoContext::beginTransparencyLayerWithRect(const Rect& rect) {
                 y1 = std::ceil(y1) + kMargin;
                 // Far outside any image: no clip is needed (and cairo's fixed point would not hold it).
                 constexpr double kLimit = 1 << 22;
-                usableRect = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1) &&
-                             x0 > -kLimit && y0 > -kLimit && x1 < kLimit && y1 < kLimit;
+                usableRect = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) &&
+                             std::isfinite(y1) && x0 > -kLimit && y0 > -kLimit && x1 < kLimit && y1 < kLimit;
             }
             if (usableRect) {
                 cairo_matrix_t matrix;

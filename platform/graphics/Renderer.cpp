@@ -80,7 +80,8 @@ std::optional<cg::Rect> drawnBounds(const Layer& layer, int depth) {
         const auto& path = shape->path();
         if (path && !path->isEmpty()) {
             const cg::Rect outline = path->controlPointBounds();
-            if (const auto& fill = shape->fillColor(); fill && fill->alpha > 0) bounds = bounds.unionWith(outline);
+            if (const auto& fill = shape->fillColor(); fill && fill->alpha > 0)
+                bounds = bounds.unionWith(outline);
             const auto& stroke = shape->strokeColor();
             if (stroke && stroke->alpha > 0 && shape->lineWidth() > 0 && shape->strokeEnd() > 0) {
                 const cg::Float reach = shape->lineJoin() == LineJoin::miter
@@ -100,10 +101,10 @@ std::optional<cg::Rect> drawnBounds(const Layer& layer, int depth) {
         const cg::Rect subBounds = sub->bounds();
         const cg::Point anchor = sub->anchorPoint(), position = sub->position();
         const cg::AffineTransform toParent = cg::AffineTransform::concat(
-            cg::AffineTransform::concat(
-                cg::AffineTransform::makeTranslation(-(subBounds.origin.x + anchor.x * subBounds.size.width),
-                                                     -(subBounds.origin.y + anchor.y * subBounds.size.height)),
-                sub->affineTransform()),
+            cg::AffineTransform::concat(cg::AffineTransform::makeTranslation(
+                                            -(subBounds.origin.x + anchor.x * subBounds.size.width),
+                                            -(subBounds.origin.y + anchor.y * subBounds.size.height)),
+                                        sub->affineTransform()),
             cg::AffineTransform::makeTranslation(position.x, position.y));
         const cg::Rect r = inner->standardized();
         const cg::Point corners[4] = {{r.origin.x, r.origin.y},

@@ -102,9 +102,9 @@ GeneratedFloorMap generateFloorMap(const FloorMapSettings& settings) {
         "\t.LBox{fill:none;stroke:none;}\n"
         "\t.Walls{fill:#C8C8C8;stroke:#404040;stroke-width:0.5;stroke-miterlimit:4;}\n"
         "\t.Corridors{fill:none;stroke:#A0A0A0;stroke-width:2;stroke-dasharray:4,2;}\n"
-        "\t.Doors{stroke:#8B5A2B;stroke-width:1.5;}\n"
-        + std::string(settings.translucentColumns ? "\t.Columns{fill:#707070;opacity:0.8;}\n"
-                                                  : "\t.Columns{fill:#707070;}\n") +
+        "\t.Doors{stroke:#8B5A2B;stroke-width:1.5;}\n" +
+        std::string(settings.translucentColumns ? "\t.Columns{fill:#707070;opacity:0.8;}\n"
+                                                : "\t.Columns{fill:#707070;}\n") +
         "\t.Furniture{fill:#E8D9B5;stroke:#9C8350;stroke-width:0.5;}\n"
         "</style>\n";
     Writer w{map};
@@ -173,7 +173,8 @@ GeneratedFloorMap generateFloorMap(const FloorMapSettings& settings) {
                   " cx=\"" + num(x + s * 0.75) + "\" cy=\"" + num(y + s * 0.3) + "\" rx=\"" + num(s * 0.1) +
                       "\" ry=\"" + num(s * 0.06) + "\"");
     };
-    const std::function<void(std::size_t)> kinds[] = {unit, labelBox, wall, corridor, door, column, furniture};
+    const std::function<void(std::size_t)> kinds[] = {unit, labelBox, wall,     corridor,
+                                                      door, column,   furniture};
     if (settings.alternateClasses) {
         // Cell by cell: the class changes at every shape.
         for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i)

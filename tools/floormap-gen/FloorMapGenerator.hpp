@@ -18,8 +18,8 @@ namespace wyvo::tools {
 struct FloorMapSettings {
     std::size_t shapes = 20000;  // shape elements wanted (the Background rectangle included)
     std::uint64_t seed = 1;
-    double cellSize = 40;  // map pixels per grid cell
-    bool alternateClasses = false;  // write cell by cell instead of class by class
+    double cellSize = 40;            // map pixels per grid cell
+    bool alternateClasses = false;   // write cell by cell instead of class by class
     bool translucentColumns = true;  // the Columns rule has opacity:0.8
 };
 

@@ -43,8 +43,10 @@ int main(int argc, char** argv) {
         else if (a == "-o")
             out = next();
         else {
-            std::fprintf(stderr, "usage: %s [--shapes N] [--seed S] [--cell PIXELS] [--alternate] [--opaque-columns] "
-                         "[-o FILE]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--shapes N] [--seed S] [--cell PIXELS] [--alternate] [--opaque-columns] "
+                         "[-o FILE]\n",
+                         argv[0]);
             return 2;
         }
     }

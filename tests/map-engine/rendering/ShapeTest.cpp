@@ -346,9 +346,9 @@ TEST(Shape, holesAreCutByTheEvenOddRuleAndMetaTakesOnlyArrays) {
 TEST(Shape, six_decimal_rounding_equals_reading_the_written_text) {
     const auto viaText = [](double v) { return ns::floatValue(ns::formatF(v)); };
     const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
-    const double chosen[] = {0,       -0.0,       0.1,       -0.1,      1e-7,      -1e-7,     5e-7,
-                             2.5e-6,  0.0000015, 123.456789, 8388607.5, 8388608,   1e30,      -3.4e38,
-                             1.0 / 3, 0.1 + 0.2, 1e-300,    12345.678, std::nan(""), INFINITY, -INFINITY};
+    const double chosen[] = {0,       -0.0,      0.1,        -0.1,      1e-7,         -1e-7,    5e-7,
+                             2.5e-6,  0.0000015, 123.456789, 8388607.5, 8388608,      1e30,     -3.4e38,
+                             1.0 / 3, 0.1 + 0.2, 1e-300,     12345.678, std::nan(""), INFINITY, -INFINITY};
     for (double v : chosen) EXPECT_TRUE(same(Shape::sixDecimals(v), viaText(v))) << v;
     std::uint64_t state = 0x9E3779B97F4A7C15ull;
     for (int i = 0; i < 200000; ++i) {
@@ -357,7 +357,8 @@ TEST(Shape, six_decimal_rounding_equals_reading_the_written_text) {
         state ^= state << 17;
         const int exponent = static_cast<int>(state % 48) - 24;  // 2^-24 .. 2^23
         const double mantissa = static_cast<double>(state >> 40) / static_cast<double>(1ull << 24);
-        const float v = static_cast<float>(std::ldexp(mantissa, exponent)) * ((state >> 39) & 1 ? -1.0f : 1.0f);
+        const float v =
+            static_cast<float>(std::ldexp(mantissa, exponent)) * ((state >> 39) & 1 ? -1.0f : 1.0f);
         ASSERT_TRUE(same(Shape::sixDecimals(v), viaText(v))) << v;
     }
 }

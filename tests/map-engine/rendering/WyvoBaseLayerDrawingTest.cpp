@@ -50,7 +50,8 @@ TEST(WyvoBaseLayerDrawing, translucent_shapes_and_layers_draw_as_the_stored_refe
         std::string error;
         ASSERT_TRUE(image.writePNG(kReference, &error)) << error;
     }
-    std::unique_ptr<cairo_surface_t, SurfaceCloser> png(cairo_image_surface_create_from_png(kReference.c_str()));
+    std::unique_ptr<cairo_surface_t, SurfaceCloser> png(
+        cairo_image_surface_create_from_png(kReference.c_str()));
     ASSERT_EQ(cairo_surface_status(png.get()), CAIRO_STATUS_SUCCESS) << "cannot read " << kReference;
     ASSERT_EQ(cairo_image_surface_get_width(png.get()), image.width());
     ASSERT_EQ(cairo_image_surface_get_height(png.get()), image.height());
@@ -70,7 +71,8 @@ TEST(WyvoBaseLayerDrawing, translucent_shapes_and_layers_draw_as_the_stored_refe
     ASSERT_EQ(cairo_image_surface_get_format(drawn), CAIRO_FORMAT_ARGB32);
     const unsigned char* a = cairo_image_surface_get_data(drawn);
     const unsigned char* b = cairo_image_surface_get_data(reference.get());
-    const int strideA = cairo_image_surface_get_stride(drawn), strideB = cairo_image_surface_get_stride(reference.get());
+    const int strideA = cairo_image_surface_get_stride(drawn),
+              strideB = cairo_image_surface_get_stride(reference.get());
     int worst = 0, worstX = 0, worstY = 0, differing = 0;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width() * 4; ++x) {
@@ -83,12 +85,13 @@ TEST(WyvoBaseLayerDrawing, translucent_shapes_and_layers_draw_as_the_stored_refe
             }
         }
     }
-    EXPECT_LE(worst, 1) << differing << " channels differ by more than 1/255; the largest difference, " << worst
-                        << "/255, is at pixel (" << worstX << ", " << worstY << ")";
+    EXPECT_LE(worst, 1) << differing << " channels differ by more than 1/255; the largest difference, "
+                        << worst << "/255, is at pixel (" << worstX << ", " << worstY << ")";
 
     // The reference itself shows the translucency: the overlap of two units is darker than either alone,
     // and the glass over a unit is a mix of blue and red.
-    const ca::Color unit = image.pixel(30, 30), overlap = image.pixel(110, 70), glassOverUnit = image.pixel(140, 80);
+    const ca::Color unit = image.pixel(30, 30), overlap = image.pixel(110, 70),
+                    glassOverUnit = image.pixel(140, 80);
     EXPECT_GT(unit.green, overlap.green);
     EXPECT_GT(glassOverUnit.blue, 0.2);
     EXPECT_GT(glassOverUnit.red, 0.2);
