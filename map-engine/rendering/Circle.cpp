@@ -1,5 +1,7 @@
 #include "map-engine/rendering/Circle.hpp"
 
+#include <utility>
+
 namespace wyvo {
 
 Circle::Circle(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
@@ -14,7 +16,7 @@ Shape& Circle::createShape() {
     const float cx = static_cast<float>(x), cy = static_cast<float>(y), r = static_cast<float>(radius);
     cg::Path outline;
     outline.addEllipseInRect(cg::Rect::make(cx - r, cy - r, 2 * r, 2 * r));
-    return finishOutline(outline);
+    return finishOutline(std::move(outline));
 }
 
 }  // namespace wyvo

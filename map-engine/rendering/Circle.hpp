@@ -11,6 +11,7 @@ class Circle : public Shape {
            double x, double y, double radius, bool isInteractive);
 
     Shape& createShape() override;
+    bool buildsOwnOutline() const override { return true; }
 
     double x = 0, y = 0, radius = 0;
 

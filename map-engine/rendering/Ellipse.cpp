@@ -1,5 +1,7 @@
 #include "map-engine/rendering/Ellipse.hpp"
 
+#include <utility>
+
 namespace wyvo {
 
 Ellipse::Ellipse(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
@@ -16,7 +18,7 @@ Shape& Ellipse::createShape() {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     cg::Path outline;
     outline.addEllipseInRect(cg::Rect::make(cx - w / 2, cy - h / 2, w, h));
-    return finishOutline(outline);
+    return finishOutline(std::move(outline));
 }
 
 }  // namespace wyvo

@@ -12,6 +12,7 @@ class Ellipse : public Shape {
             double x, double y, double width, double height, bool isInteractive);
 
     Shape& createShape() override;
+    bool buildsOwnOutline() const override { return true; }
 
     double x = 0, y = 0, width = 0, height = 0;
 

@@ -1,5 +1,7 @@
 #include "map-engine/rendering/Line.hpp"
 
+#include <utility>
+
 namespace wyvo {
 
 Line::Line(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
@@ -10,7 +12,7 @@ Line::Line(ns::Value id, std::string name, std::string elementClass, ns::Dict me
 
 Shape& Line::createShape() {
     cg::Path outline = parsePathWithPoints(points);
-    return finishOutline(outline);
+    return finishOutline(std::move(outline));
 }
 
 std::vector<Segment> Line::getSegmentsFromShape() const {

@@ -12,6 +12,7 @@ class Line : public Shape {
          PointList points, bool isInteractive);
 
     Shape& createShape() override;
+    bool buildsOwnOutline() const override { return true; }
     std::vector<Segment> getSegmentsFromShape() const override;
     PointList points;
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "platform/foundation/Text.hpp"
 
 namespace wyvo {
@@ -17,6 +18,21 @@ MapLayer::MapLayer(ns::Value id, ns::Dict options, std::string name, ns::Dict se
     this->options = std::move(options);
     this->sequence = std::move(sequence);
     name_ = std::move(name);
+}
+
+void MapLayer::setName(std::string name) {
+    name_ = std::move(name);
+    if (auto map = std::dynamic_pointer_cast<WyvoBaseLayer>(superview())) map->noteLayer(*this);
+}
+
+void MapLayer::willMoveToSuperview(const std::shared_ptr<ui::View>& newSuperview) {
+    ui::View::willMoveToSuperview(newSuperview);
+    if (auto map = std::dynamic_pointer_cast<WyvoBaseLayer>(superview())) map->forgetLayer(*this);
+}
+
+void MapLayer::didMoveToSuperview() {
+    ui::View::didMoveToSuperview();
+    if (auto map = std::dynamic_pointer_cast<WyvoBaseLayer>(superview())) map->noteLayer(*this);
 }
 
 void MapLayer::addShapeLayer(const ShapeRef& shape) {

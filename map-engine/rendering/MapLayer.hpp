@@ -36,7 +36,8 @@ class MapLayer : public ui::View {
     void setInteractive(bool interactive) { interactive_ = interactive; }
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    // A layer already in a map tells the map about its new name (the map keeps its two top layers by name).
+    void setName(std::string name);
 
     // The base layer holding the layer; set for layers made from the map's classes only.
     std::shared_ptr<WyvoBaseLayer> parentMap() const { return parentMap_.lock(); }
@@ -47,6 +48,10 @@ class MapLayer : public ui::View {
     ns::Dict options;
     ns::Dict sequence;
     ns::Array subMaps;
+
+    // The map holding the layer hears of every move in or out.
+    void willMoveToSuperview(const std::shared_ptr<ui::View>& newSuperview) override;
+    void didMoveToSuperview() override;
 
   private:
     bool interactive_ = false;

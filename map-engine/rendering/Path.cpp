@@ -1,5 +1,7 @@
 #include "map-engine/rendering/Path.hpp"
 
+#include <utility>
+
 #include "platform/foundation/CharacterSet.hpp"
 #include "platform/foundation/Scanner.hpp"
 
@@ -143,7 +145,7 @@ cg::Rect Path::drawPath() {
 
     if (elementClassName.find("SVGIcon") != std::string::npos && hasTransformationMatrix())
         path = path.transformed(transformationMatrix);
-    setBezPath(path);
+    keepOutline(std::move(path));
     pathFrame = bezierPath->boundingBox();
     return pathFrame;
 }

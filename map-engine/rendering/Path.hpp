@@ -19,6 +19,7 @@ class Path : public Shape {
 
     // drawPath(), then createShapeWithPath() with the outline.
     Shape& createShape() override;
+    bool buildsOwnOutline() const override { return true; }
     // Builds the outline and the segment list from `points`; returns pathFrame (the null rectangle for an
     // empty outline). An icon path ("SVGIcon" in its class) that already has a transformation matrix is
     // drawn under it.

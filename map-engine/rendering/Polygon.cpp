@@ -1,5 +1,7 @@
 #include "map-engine/rendering/Polygon.hpp"
 
+#include <utility>
+
 namespace wyvo {
 
 Polygon::Polygon(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
@@ -11,7 +13,7 @@ Polygon::Polygon(ns::Value id, std::string name, std::string elementClass, ns::D
 Shape& Polygon::createShape() {
     cg::Path outline = parsePathWithPoints(points);
     outline.close();
-    return finishOutline(outline);
+    return finishOutline(std::move(outline));
 }
 
 std::vector<Segment> Polygon::getSegmentsFromShape() const {

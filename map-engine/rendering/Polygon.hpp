@@ -12,6 +12,7 @@ class Polygon : public Shape {
             PointList points, bool isInteractive);
 
     Shape& createShape() override;
+    bool buildsOwnOutline() const override { return true; }
     std::vector<Segment> getSegmentsFromShape() const override;
     // The corners in map coordinates.
     std::vector<cg::Point> getAbsolutePoints() const { return absolutePointsOf(points); }

@@ -1,5 +1,7 @@
 #include "map-engine/rendering/Polyline.hpp"
 
+#include <utility>
+
 namespace wyvo {
 
 Polyline::Polyline(ns::Value id, std::string name, std::string elementClass, ns::Dict meta,
@@ -10,7 +12,7 @@ Polyline::Polyline(ns::Value id, std::string name, std::string elementClass, ns:
 
 Shape& Polyline::createShape() {
     cg::Path outline = parsePathWithPoints(points);
-    return finishOutline(outline);
+    return finishOutline(std::move(outline));
 }
 
 }  // namespace wyvo

@@ -11,6 +11,7 @@ class Polyline : public Shape {
              PointList points, bool isInteractive);
 
     Shape& createShape() override;
+    bool buildsOwnOutline() const override { return true; }
 
     PointList points;
 

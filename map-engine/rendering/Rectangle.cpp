@@ -1,5 +1,8 @@
 #include "map-engine/rendering/Rectangle.hpp"
 
+#include <cmath>
+#include <utility>
+
 #include "platform/foundation/CharacterSet.hpp"
 #include "platform/foundation/Number.hpp"
 #include "platform/foundation/Text.hpp"
@@ -16,13 +19,17 @@ Rectangle::Rectangle(ns::Value id, std::string name, std::string elementClass, n
       height(height) {}
 
 Shape& Rectangle::createShape() {
-    const PointList corners = {{ns::numberDescription(x), ns::numberDescription(y)},
-                               {ns::formatF(width), ns::formatF(0)},
-                               {ns::formatF(width), ns::formatF(height)},
-                               {ns::formatF(0), ns::formatF(height)}};
+    // The corner is handed on as the number's shortest description, read back as a float: for a number that
+    // is a float already that is the number itself.
+    const auto described = [](double v) {
+        const float f = static_cast<float>(v);
+        return std::isfinite(v) && static_cast<double>(f) == v ? f : ns::floatValue(ns::numberDescription(v));
+    };
+    const float w = sixDecimals(width), h = sixDecimals(height);
+    const PointList corners = {{described(x), described(y)}, {w, 0.0f}, {w, h}, {0.0f, h}};
     cg::Path outline = parsePathWithPoints(corners);
     outline.close();
-    return finishOutline(outline);
+    return finishOutline(std::move(outline));
 }
 
 std::vector<Segment> Rectangle::getSegmentsFromShape() const {

@@ -12,6 +12,7 @@ class Rectangle : public Shape {
               double x, double y, double width, double height, bool isInteractive);
 
     Shape& createShape() override;
+    bool buildsOwnOutline() const override { return true; }
     // The four sides, corner to corner, clockwise from the top-left corner.
     std::vector<Segment> getSegmentsFromShape() const override;
 

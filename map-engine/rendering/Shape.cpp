@@ -1,6 +1,8 @@
 #include "map-engine/rendering/Shape.hpp"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
 #include <utility>
 
@@ -47,10 +49,18 @@ Shape& Shape::createShape() {
     return *this;
 }
 
-Shape& Shape::finishOutline(const cg::Path& outline) {
-    setBezPath(outline);
+Shape& Shape::finishOutline(cg::Path outline) {
+    keepOutline(std::move(outline));
     pathFrame = bezierPath->boundingBox();
     return createShapeWithPath(*bezierPath);
+}
+
+void Shape::keepOutline(cg::Path&& outline) {
+    // A path built by appending has room to spare; a copy holds just its elements. Either way one allocation.
+    if (outline.elements().capacity() == outline.elements().size())
+        bezierPath = std::move(outline);
+    else
+        bezierPath = outline;
 }
 
 Shape& Shape::createShapeWithPath(const cg::Path& path) {
@@ -61,13 +71,34 @@ Shape& Shape::createShapeWithPath(const cg::Path& path) {
     return *this;
 }
 
+PointPair::PointPair(std::string_view xText, std::string_view yText)
+    : x(ns::floatValue(xText)), y(ns::floatValue(yText)) {}
+
 cg::Point Shape::getPointsFromArray(const PointPair& pair) {
-    return {ns::floatValue(pair[0]), ns::floatValue(pair[1])};
+    return {pair.x, pair.y};
+}
+
+float Shape::sixDecimals(double value) {
+    const float single = static_cast<float>(value);
+    if (std::isfinite(value) && static_cast<double>(single) == value) {
+        // A float of 2^23 or more is a whole number: its text reads back as itself.
+        if (std::fabs(value) >= 8388608.0) return single;
+        // A float has 24 significant bits and 10^6 needs 14, so the product is exact and rounding it to a
+        // whole number (to nearest, ties to even) is what printing with six decimals does.
+        const double quotient = std::nearbyint(value * 1e6) / 1e6;
+        // The quotient is the decimal text's value correctly rounded to double; rounding that to float gives
+        // the text's float unless it lies exactly halfway between two floats.
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &quotient, sizeof bits);
+        if ((bits & 0x1FFFFFFFu) != 0x10000000u) return static_cast<float>(quotient);
+    }
+    return ns::floatValue(ns::formatF(value));
 }
 
 cg::Path Shape::parsePathWithPoints(const PointList& points) {
     cg::Path path;
     if (points.empty()) return path;
+    path.reserve(points.size() + 1);  // and a close, for the closed kinds
     const cg::Point first = getPointsFromArray(points[0]);
     path.moveTo(first);
     const float x0 = static_cast<float>(first.x), y0 = static_cast<float>(first.y);
@@ -75,7 +106,7 @@ cg::Path Shape::parsePathWithPoints(const PointList& points) {
         const cg::Point offset = getPointsFromArray(points[i]);
         const float x = x0 + static_cast<float>(offset.x);
         const float y = y0 + static_cast<float>(offset.y);
-        path.lineTo({ns::floatValue(ns::formatF(x)), ns::floatValue(ns::formatF(y))});
+        path.lineTo({sixDecimals(x), sixDecimals(y)});
     }
     return path;
 }
@@ -196,7 +227,33 @@ void Shape::createSVGStyleFrom(const ns::Dict& styles) {
     applyStyleToLayer(*SVGstyle);
 }
 
+Shape::ClassStyle Shape::makeClassStyle(const ns::Dict& styles, const std::string& className) {
+    // A zero frame grown by the sheet's width tells that width.
+    cg::Rect probe = cg::Rect::make(0, 0, 0, 0);
+    ClassStyle result;
+    result.style = makeStyleFrom(styles, false, className, &probe);
+    if (probe.size.width != 0) result.lineWidth = static_cast<float>(probe.size.width);
+    return result;
+}
+
+void Shape::createSVGStyleFrom(const ClassStyle& classStyle) {
+    if (!SVGstyle && classStyle.style) {
+        SVGstyle = classStyle.style;
+        sharedStyle_ = true;
+        if (classStyle.lineWidth && !pathFrame.isNull()) {
+            const double w = *classStyle.lineWidth;
+            const cg::Rect f = pathFrame;
+            pathFrame = cg::Rect::make(f.origin.x - w / 2.0, f.origin.y - w / 2.0, f.size.width + w,
+                                       f.size.height + w);
+        }
+        if (!bezierPath) ns::log("Wyvo SDK: no CGPath");
+        initialStyle = SVGstyle;
+    }
+    if (SVGstyle) applyStyleToLayer(*SVGstyle);
+}
+
 void Shape::setSVGStyle(WyvoStyleRef style) {
+    sharedStyle_ = false;
     SVGstyle = std::move(style);
     if (!bezierPath || bezierPath->isEmpty()) ns::log("Wyvo setSVGStyle path is empty.");
     if (!SVGstyle) return;
@@ -205,6 +262,13 @@ void Shape::setSVGStyle(WyvoStyleRef style) {
 }
 
 void Shape::resetShapeStyle() {
+    if (sharedStyle_ && SVGstyle) {
+        // Copy on write: the class's other shapes keep the shared style as it is.
+        auto own = std::make_shared<WyvoStyle>(*SVGstyle);
+        if (initialStyle == SVGstyle) initialStyle = own;
+        SVGstyle = std::move(own);
+        sharedStyle_ = false;
+    }
     const WyvoStyle* initial = initialStyle.get();
     const bool hasFill = initial && initial->hasFillColor();
     const bool hasStroke = initial && initial->hasStrokeColor();
@@ -308,6 +372,7 @@ std::shared_ptr<Shape> Shape::copy() const {
     s->initialStyle = initialStyle;
     s->isInteractive = isInteractive;
     s->SVGstyle = SVGstyle;
+    s->sharedStyle_ = sharedStyle_;
     return s;
 }
 

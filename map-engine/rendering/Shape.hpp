@@ -7,7 +7,9 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "map-engine/rendering/WyvoStyle.hpp"
@@ -28,9 +30,21 @@ struct Segment {
     bool operator==(const Segment&) const = default;
 };
 
-// Points as the SVG reader hands them over: pairs of decimal texts [x, y]; the first pair is absolute,
-// every later pair is an offset from the first point.
-using PointPair = std::array<std::string, 2>;
+// Points as the SVG reader hands them over: pairs [x, y]; the first pair is absolute, every later pair is
+// an offset from the first point. A pair holds the single-precision numbers that its decimal texts read as
+// (the reader writes them with six decimals; see Shape::sixDecimals), so it can be made from the texts or
+// from numbers already rounded so.
+struct PointPair {
+    float x = 0;
+    float y = 0;
+    PointPair() = default;
+    PointPair(float x, float y) : x(x), y(y) {}
+    PointPair(std::string_view xText, std::string_view yText);
+    bool operator==(const PointPair&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const PointPair& p) {
+        return out << "[" << p.x << ", " << p.y << "]";
+    }
+};
 using PointList = std::vector<PointPair>;
 
 class Shape : public ca::ShapeLayer {
@@ -43,6 +57,8 @@ class Shape : public ca::ShapeLayer {
     // Builds the outline, sets pathFrame, the layer path, fill and line width, and the segments.
     // A plain Shape has no outline and does nothing.
     virtual Shape& createShape();
+    // True for the seven kinds (and kinds made from them), which build their outline in createShape().
+    virtual bool buildsOwnOutline() const { return false; }
     // Makes `path` the layer path, sets the fill colour (`fill`, else black) and the line width
     // (`strokeWidth` when set), and stores the segments.
     Shape& createShapeWithPath(const cg::Path& path);
@@ -51,10 +67,27 @@ class Shape : public ca::ShapeLayer {
     // single precision and rounded to six decimals). An empty list gives an empty path.
     static cg::Path parsePathWithPoints(const PointList& points);
     static cg::Point getPointsFromArray(const PointPair& pair);
+    // What a number reads back as after being written with six decimals ("%f") and read as a float
+    // (ns::floatValue(ns::formatF(value))), worked out without the text where that is exact.
+    static float sixDecimals(double value);
 
     // Styling. `styles` maps class names to property dictionaries (the style sheet's class styles).
     // Derives the style when the shape has none yet (it becomes the initial style too), then applies it.
     void createSVGStyleFrom(const ns::Dict& styles);
+
+    // One resolved style that every shape of a class shares (the map reader makes one per class and
+    // outline kind): `lineWidth` is the width read from the sheet, which grows each shape's pathFrame.
+    // A shared style carries no outline. A shape writes to its style only after taking a copy of its own
+    // (resetShapeStyle), so restyling one shape never restyles its class siblings.
+    struct ClassStyle {
+        WyvoStyleRef style;
+        std::optional<float> lineWidth;
+    };
+    static ClassStyle makeClassStyle(const ns::Dict& styles, const std::string& className);
+    // createSVGStyleFrom with a style resolved once for the shape's class.
+    void createSVGStyleFrom(const ClassStyle& classStyle);
+    // The current style is one shared with other shapes.
+    bool hasSharedStyle() const { return sharedStyle_; }
     // A new style from the properties of this shape's class in `source` (map shapes), or from `source`
     // itself (isIcon). A line width read from the sheet grows pathFrame by half the width on every side.
     WyvoStyleRef makeStyleFrom(const ns::Dict& source, bool isIcon);
@@ -63,9 +96,13 @@ class Shape : public ca::ShapeLayer {
     static WyvoStyleRef makeStyleFrom(const ns::Dict& source, bool isIcon, const std::string& className,
                                       cg::Rect* frameToGrow);
     void setSVGStyle(WyvoStyleRef style);
-    // Restores the look of the initial style and writes the restored values into the current style.
+    // Restores the look of the initial style and writes the restored values into the current style (a
+    // shared class style is first copied for this shape alone).
     void resetShapeStyle();
-    void removeSVGStyle() { SVGstyle.reset(); }
+    void removeSVGStyle() {
+        SVGstyle.reset();
+        sharedStyle_ = false;
+    }
 
     // Segments: computed with getSegmentsFromShape() and kept on first use.
     const std::vector<Segment>& getSegments();
@@ -117,7 +154,9 @@ class Shape : public ca::ShapeLayer {
     // A plain new shape of the same kind (for copy()).
     virtual std::shared_ptr<Shape> makePlain() const { return std::make_shared<Shape>(); }
     // Builds outline and frame from a finished outline (the kinds other than Path).
-    Shape& finishOutline(const cg::Path& outline);
+    Shape& finishOutline(cg::Path outline);
+    // Makes the finished outline bezierPath without keeping spare room.
+    void keepOutline(cg::Path&& outline);
     // The style's set values go to the layer.
     void applyStyleToLayer(const WyvoStyle& style);
     // The first pair as it is, then the first point plus every later pair (single precision).
@@ -126,6 +165,7 @@ class Shape : public ca::ShapeLayer {
     static std::vector<Segment> ringSegments(const std::vector<cg::Point>& points);
 
     std::optional<std::vector<Segment>> segments_;
+    bool sharedStyle_ = false;
 };
 
 using ShapeRef = std::shared_ptr<Shape>;

@@ -1,14 +1,8 @@
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 
+#include <string_view>
 #include <utility>
 
-#include "map-engine/rendering/Circle.hpp"
-#include "map-engine/rendering/Ellipse.hpp"
-#include "map-engine/rendering/Line.hpp"
-#include "map-engine/rendering/Path.hpp"
-#include "map-engine/rendering/Polygon.hpp"
-#include "map-engine/rendering/Polyline.hpp"
-#include "map-engine/rendering/Rectangle.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Text.hpp"
 
@@ -16,12 +10,13 @@ namespace wyvo {
 
 namespace {
 
-// The kinds that build their own outline.
-bool drawsItself(const Shape& shape) {
-    return dynamic_cast<const Path*>(&shape) || dynamic_cast<const Polygon*>(&shape) ||
-           dynamic_cast<const Rectangle*>(&shape) || dynamic_cast<const Line*>(&shape) ||
-           dynamic_cast<const Polyline*>(&shape) || dynamic_cast<const Ellipse*>(&shape) ||
-           dynamic_cast<const Circle*>(&shape);
+// Equal when ASCII letter case is ignored (the rule of ns::lowercase), without copying either text.
+bool equalIgnoringCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
 }
 
 }  // namespace
@@ -45,8 +40,37 @@ std::shared_ptr<MapLayer> WyvoBaseLayer::generateNewMapLayerWithName(const std::
 void WyvoBaseLayer::addNewMapLayer(const std::shared_ptr<MapLayer>& layer) {
     if (!layer) return;
     addSubview(layer);
-    if (auto components = getLayerWithName(kComponentsLayerName)) bringSubviewToFront(components);
-    if (auto userLocation = getLayerWithName(kUserLocationLayerName)) bringSubviewToFront(userLocation);
+    if (auto components = frontmostCandidate(componentsLayers_)) bringSubviewToFront(components);
+    if (auto userLocation = frontmostCandidate(userLocationLayers_)) bringSubviewToFront(userLocation);
+}
+
+void WyvoBaseLayer::noteLayer(MapLayer& layer) {
+    forgetLayer(layer);
+    const auto self = std::static_pointer_cast<MapLayer>(layer.weak_from_this().lock());
+    if (!self) return;
+    if (equalIgnoringCase(layer.name(), kComponentsLayerName))
+        componentsLayers_.push_back(self);
+    else if (equalIgnoringCase(layer.name(), kUserLocationLayerName))
+        userLocationLayers_.push_back(self);
+}
+
+void WyvoBaseLayer::forgetLayer(const MapLayer& layer) {
+    for (auto* list : {&componentsLayers_, &userLocationLayers_})
+        std::erase_if(*list, [&](const std::weak_ptr<MapLayer>& w) {
+            const auto held = w.lock();
+            return !held || held.get() == &layer;
+        });
+}
+
+std::shared_ptr<MapLayer> WyvoBaseLayer::frontmostCandidate(
+    const std::vector<std::weak_ptr<MapLayer>>& layers) const {
+    if (layers.empty()) return nullptr;
+    if (layers.size() == 1) return layers.front().lock();
+    // Several layers share the name (rare): the first of them back to front, as getLayerWithName finds it.
+    for (const auto& subview : subviews())
+        for (const auto& w : layers)
+            if (auto held = w.lock(); held && held == subview) return held;
+    return nullptr;
 }
 
 void WyvoBaseLayer::applyArrayOfShapes(const std::optional<std::vector<ShapeRef>>& shapes,
@@ -87,7 +111,7 @@ void WyvoBaseLayer::applyArrayOfShapes(const std::optional<std::vector<ShapeRef>
         }
         shape->parentLayer = current;
         current->setParentMap(self);
-        if (drawsItself(*shape)) {
+        if (shape->buildsOwnOutline()) {
             if (!shape->bezierPath) shape->createShape();
         } else {
             ns::log("Unknown shape element");
@@ -106,10 +130,10 @@ void WyvoBaseLayer::applyArrayOfShapes(const std::optional<std::vector<ShapeRef>
 
 std::shared_ptr<MapLayer> WyvoBaseLayer::getLayerWithName(std::string_view name) const {
     if (name.empty()) return nullptr;
-    const std::string wanted = ns::lowercase(name);
     for (const auto& subview : subviews()) {
-        auto layer = std::dynamic_pointer_cast<MapLayer>(subview);
-        if (layer && ns::lowercase(layer->name()) == wanted) return layer;
+        const auto* layer = dynamic_cast<const MapLayer*>(subview.get());
+        if (layer && equalIgnoringCase(layer->name(), name))
+            return std::static_pointer_cast<MapLayer>(subview);
     }
     return nullptr;
 }

@@ -67,8 +67,19 @@ class WyvoBaseLayer : public ui::View {
     void setStyleConfig(ns::Dict styleConfig) { styleConfig_ = std::move(styleConfig); }
 
   private:
+    friend class MapLayer;
+    // A layer came in or was renamed (noteLayer), or is leaving (forgetLayer): keeps the lists of layers
+    // named "componentsLayer" and "userLocationLayer" (letter case ignored), so that adding a layer does
+    // not look through every layer.
+    void noteLayer(MapLayer& layer);
+    void forgetLayer(const MapLayer& layer);
+    // The first of the listed layers, back to front.
+    std::shared_ptr<MapLayer> frontmostCandidate(const std::vector<std::weak_ptr<MapLayer>>& layers) const;
+
     std::int64_t mapId_ = 0;
     ns::Dict styleConfig_;
+    std::vector<std::weak_ptr<MapLayer>> componentsLayers_;
+    std::vector<std::weak_ptr<MapLayer>> userLocationLayers_;
 };
 
 using WyvoBaseLayerRef = std::shared_ptr<WyvoBaseLayer>;

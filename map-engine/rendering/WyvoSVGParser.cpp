@@ -283,9 +283,20 @@ const std::string& WyvoSVGParser::ElementRecord::get(std::string_view name) cons
 }
 
 ns::Array WyvoSVGParser::stringToArrayOfNumbers(std::string_view text) {
+    // The text without its spaces, cut at every comma (an empty text is one empty part).
+    std::string compact;
+    compact.reserve(text.size());
+    for (const char c : text)
+        if (c != ' ') compact.push_back(c);
     ns::Array numbers;
-    for (const std::string& part : ns::split(ns::replaceAll(text, " ", ""), ","))
-        numbers.emplace_back(ns::intValue(part));
+    const std::string_view all = compact;
+    for (std::size_t start = 0;;) {
+        const std::size_t comma = all.find(',', start);
+        numbers.emplace_back(
+            ns::intValue(all.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
     return numbers;
 }
 
@@ -297,20 +308,28 @@ PointList WyvoSVGParser::formatSVGPoints(std::string_view text, bool isPolygon) 
     }
     float x0 = 0, y0 = 0;
     bool lastRepeatsFirst = false;
-    for (const std::string& part : ns::split(text, " ")) {
+    // Parts are separated by single spaces; within a part, the first two comma-separated items count.
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view part = text.substr(start, end - start);
+        start = end + 1;
         if (part.empty()) continue;
-        const std::vector<std::string> items = ns::split(part, ",");
-        if (items.size() < 2) continue;
-        const float x = ns::floatValue(items[0]), y = ns::floatValue(items[1]);
+        const std::size_t comma = part.find(',');
+        if (comma == std::string_view::npos) continue;  // fewer than two items
+        const std::string_view rest = part.substr(comma + 1);
+        const float x = ns::floatValue(part.substr(0, comma)),
+                    y = ns::floatValue(rest.substr(0, rest.find(',')));
         if (points.empty()) {
             // The first part with two numbers is the origin, wherever it stands.
             x0 = x;
             y0 = y;
-            points.push_back({ns::formatF(x0), ns::formatF(y0)});
+            points.emplace_back(Shape::sixDecimals(x0), Shape::sixDecimals(y0));
             continue;
         }
         const float dx = x - x0, dy = y - y0;
-        points.push_back({ns::formatF(dx), ns::formatF(dy)});
+        points.emplace_back(Shape::sixDecimals(dx), Shape::sixDecimals(dy));
         lastRepeatsFirst = x == x0 && y == y0;
     }
     // A polygon closes itself: the closing repeat of its first point is left out.
@@ -426,8 +445,19 @@ void WyvoSVGParser::finishDocument() {
 
 // Map shapes --------------------------------------------------------------------------------------------
 
+const Shape::ClassStyle& WyvoSVGParser::classStyle(const std::string& className, bool closed) const {
+    ClassStyles& entry = classStyles_[className];
+    std::optional<Shape::ClassStyle>& wanted = closed ? entry.closed : entry.open;
+    if (!wanted) {
+        wanted = Shape::makeClassStyle(styles_, className);
+        if (closed) wanted->style->closePath(true);
+    }
+    return *wanted;
+}
+
 std::vector<ShapeRef> WyvoSVGParser::gatherShapeDataInContext(
     const std::vector<ElementRecord>& elements) const {
+    classStyles_.clear();  // the sheet may have changed since the last parse
     std::vector<ShapeRef> shapes;
     shapes.reserve(elements.size());
     for (const ElementRecord& record : elements) {
@@ -449,6 +479,7 @@ std::vector<ShapeRef> WyvoSVGParser::gatherShapeDataInContext(
             shape = gatherLine(record);
         if (shape) shapes.push_back(std::move(shape));
     }
+    classStyles_.clear();
     return shapes;
 }
 
@@ -458,8 +489,7 @@ ShapeRef WyvoSVGParser::gatherPolygon(const ElementRecord& record) const {
                                   nullptr, formatSVGPoints(record.get("points"), true), true);
     if (hasTransformationMatrix()) shape->setTransformationMatrix(transformationMatrix_);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
-    if (shape->SVGstyle) shape->SVGstyle->closePath(true);
+    shape->createSVGStyleFrom(classStyle(shape->className, true));
     return shape;
 }
 
@@ -485,8 +515,7 @@ ShapeRef WyvoSVGParser::gatherRect(const ElementRecord& record) const {
     } else {
         shape->createShape();
     }
-    shape->createSVGStyleFrom(styles_);
-    if (shape->SVGstyle) shape->SVGstyle->closePath(true);
+    shape->createSVGStyleFrom(classStyle(shape->className, true));
     return shape;
 }
 
@@ -494,7 +523,7 @@ ShapeRef WyvoSVGParser::gatherPath(const ElementRecord& record) const {
     auto shape = std::make_shared<Path>(ns::Value(), "path", record.get("class"), mapMeta(record.attributes),
                                         nullptr, record.get("d"), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
+    shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
@@ -503,8 +532,7 @@ ShapeRef WyvoSVGParser::gatherPolyline(const ElementRecord& record) const {
         std::make_shared<Polyline>(ns::Value(), "polyline", record.get("class"), mapMeta(record.attributes),
                                    nullptr, formatSVGPoints(record.get("points"), false), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
-    if (shape->SVGstyle) shape->SVGstyle->closePath(true);
+    shape->createSVGStyleFrom(classStyle(shape->className, true));
     return shape;
 }
 
@@ -512,7 +540,7 @@ ShapeRef WyvoSVGParser::gatherLine(const ElementRecord& record) const {
     auto shape = std::make_shared<Line>(ns::Value(), "line", record.get("class"), mapMeta(record.attributes),
                                         nullptr, formatSVGPoints(linePoints(record.attributes), false), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
+    shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
@@ -522,7 +550,7 @@ ShapeRef WyvoSVGParser::gatherCircle(const ElementRecord& record) const {
                                  nullptr, number(record.attributes, "cx"), number(record.attributes, "cy"),
                                  number(record.attributes, "r"), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
+    shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
@@ -532,7 +560,7 @@ ShapeRef WyvoSVGParser::gatherEllipse(const ElementRecord& record) const {
         number(record.attributes, "cx"), number(record.attributes, "cy"), 2 * number(record.attributes, "rx"),
         2 * number(record.attributes, "ry"), true);
     shape->createShape();
-    shape->createSVGStyleFrom(styles_);
+    shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "map-engine/rendering/Shape.hpp"
@@ -144,9 +145,16 @@ class WyvoSVGParser : public std::enable_shared_from_this<WyvoSVGParser>, privat
     ShapeRef gatherPolyline(const ElementRecord& record) const;
     ShapeRef gatherRect(const ElementRecord& record) const;
     ShapeRef gatherLine(const ElementRecord& record) const;
+    // The class's shared style for this parse, made on first use; `closed` for the kinds whose style is
+    // marked closed (polygons, rectangles, polylines).
+    const Shape::ClassStyle& classStyle(const std::string& className, bool closed) const;
     void convertToIcon();
     ShapeRef gatherIconShape(const ElementRecord& record) const;
 
+    struct ClassStyles {
+        std::optional<Shape::ClassStyle> open, closed;
+    };
+    mutable std::unordered_map<std::string, ClassStyles> classStyles_;
     std::vector<ShapeRef> shapeArrayLoading_;
     bool parseIcon_ = false;
     WyvoStyleRef setThisStyle_;

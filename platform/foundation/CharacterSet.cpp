@@ -20,36 +20,83 @@ bool inCategories(char32_t c, std::uint32_t mask) {
     return (U_GET_GC_MASK(static_cast<UChar32>(c)) & mask) != 0;
 }
 
+bool none(char32_t) {
+    return false;
+}
+bool isBlankOrNewline(char32_t c) {
+    return isBlank(c) || isNewline(c);
+}
+bool isDecimalDigit(char32_t c) {
+    return inCategories(c, U_GC_ND_MASK);
+}
+bool isLetter(char32_t c) {
+    return inCategories(c, U_GC_L_MASK | U_GC_M_MASK);
+}
+bool isAlphanumeric(char32_t c) {
+    return inCategories(c, U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK);
+}
+bool isPunctuation(char32_t c) {
+    return inCategories(c, U_GC_P_MASK);
+}
+bool isSymbol(char32_t c) {
+    return inCategories(c, U_GC_S_MASK);
+}
+
 }  // namespace
 
-CharacterSet::CharacterSet() : CharacterSet([](char32_t) { return false; }) {}
+CharacterSet::CharacterSet() : CharacterSet(none) {}
 
-CharacterSet::CharacterSet(std::function<bool(char32_t)> test)
-    : test_(std::make_shared<const std::function<bool(char32_t)>>(std::move(test))) {}
+CharacterSet::CharacterSet(bool (*plain)(char32_t)) {
+    auto members = std::make_shared<Members>();
+    members->plain = plain;
+    fillAsciiTable(*members);
+    members_ = std::move(members);
+}
 
+CharacterSet::CharacterSet(std::function<bool(char32_t)> general) {
+    auto members = std::make_shared<Members>();
+    members->general = std::move(general);
+    fillAsciiTable(*members);
+    members_ = std::move(members);
+}
+
+void CharacterSet::fillAsciiTable(Members& members) const {
+    for (char32_t c = 0; c < 128; ++c)
+        if (members.beyondAscii(c)) members.ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+}
+
+// The named sets are made once; copies share them.
 CharacterSet CharacterSet::whitespace() {
-    return CharacterSet(isBlank);
+    static const CharacterSet set(isBlank);
+    return set;
 }
 CharacterSet CharacterSet::whitespaceAndNewline() {
-    return CharacterSet([](char32_t c) { return isBlank(c) || isNewline(c); });
+    static const CharacterSet set(isBlankOrNewline);
+    return set;
 }
 CharacterSet CharacterSet::newlines() {
-    return CharacterSet(isNewline);
+    static const CharacterSet set(isNewline);
+    return set;
 }
 CharacterSet CharacterSet::decimalDigits() {
-    return CharacterSet([](char32_t c) { return inCategories(c, U_GC_ND_MASK); });
+    static const CharacterSet set(isDecimalDigit);
+    return set;
 }
 CharacterSet CharacterSet::letters() {
-    return CharacterSet([](char32_t c) { return inCategories(c, U_GC_L_MASK | U_GC_M_MASK); });
+    static const CharacterSet set(isLetter);
+    return set;
 }
 CharacterSet CharacterSet::alphanumerics() {
-    return CharacterSet([](char32_t c) { return inCategories(c, U_GC_L_MASK | U_GC_M_MASK | U_GC_N_MASK); });
+    static const CharacterSet set(isAlphanumeric);
+    return set;
 }
 CharacterSet CharacterSet::punctuation() {
-    return CharacterSet([](char32_t c) { return inCategories(c, U_GC_P_MASK); });
+    static const CharacterSet set(isPunctuation);
+    return set;
 }
 CharacterSet CharacterSet::symbols() {
-    return CharacterSet([](char32_t c) { return inCategories(c, U_GC_S_MASK); });
+    static const CharacterSet set(isSymbol);
+    return set;
 }
 
 CharacterSet CharacterSet::fromString(std::string_view characters) {
@@ -61,21 +108,25 @@ CharacterSet CharacterSet::fromString(std::string_view characters) {
     }
     std::sort(members.begin(), members.end());
     members.erase(std::unique(members.begin(), members.end()), members.end());
+    if (!members.empty() && members.back() < 128) {
+        // ASCII only: the table says it all.
+        CharacterSet set(none);
+        auto table = std::make_shared<Members>(*set.members_);
+        for (const char32_t c : members) table->ascii[c >> 6] |= std::uint64_t{1} << (c & 63);
+        set.members_ = std::move(table);
+        return set;
+    }
     return CharacterSet([members = std::move(members)](char32_t c) {
         return std::binary_search(members.begin(), members.end(), c);
     });
 }
 
-bool CharacterSet::contains(char32_t c) const {
-    return (*test_)(c);
-}
-
 CharacterSet CharacterSet::inverted() const {
-    return CharacterSet([t = test_](char32_t c) { return !(*t)(c); });
+    return CharacterSet([m = members_](char32_t c) { return !m->has(c); });
 }
 
 CharacterSet CharacterSet::unionWith(const CharacterSet& other) const {
-    return CharacterSet([a = test_, b = other.test_](char32_t c) { return (*a)(c) || (*b)(c); });
+    return CharacterSet([a = members_, b = other.members_](char32_t c) { return a->has(c) || b->has(c); });
 }
 
 Utf8Char decodeUtf8(std::string_view text, std::size_t pos) {

@@ -33,19 +33,18 @@ template <typename Float>
 std::size_t parseFloating(std::string_view text, Float& out) {
     out = 0;
     std::size_t pos = 0;
-    std::string canonical;
     bool negative = false;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
         negative = text[pos] == '-';
         ++pos;
     }
-    if (negative) canonical += '-';
+    // std::from_chars reads the number where it stands, minus a leading '+' (which it does not take).
+    const std::size_t numberStart = negative ? 0 : pos;
     // Decimal magnitude of the first significant digit, to tell overflow from underflow.
     long long magnitude = 0;
     bool significant = false;
     std::size_t digits = 0;
     for (; pos < text.size() && isDigit(text[pos]); ++pos, ++digits) {
-        canonical += text[pos];
         if (significant || text[pos] != '0') {
             significant = true;
             ++magnitude;
@@ -53,9 +52,8 @@ std::size_t parseFloating(std::string_view text, Float& out) {
     }
     if (pos < text.size() && text[pos] == '.') {
         std::size_t frac = pos + 1;
-        std::string fraction;
-        for (; frac < text.size() && isDigit(text[frac]); ++frac) {
-            fraction += text[frac];
+        std::size_t fractionDigits = 0;
+        for (; frac < text.size() && isDigit(text[frac]); ++frac, ++fractionDigits) {
             if (!significant) {
                 if (text[frac] == '0') {
                     --magnitude;
@@ -64,13 +62,15 @@ std::size_t parseFloating(std::string_view text, Float& out) {
                 }
             }
         }
-        if (digits + fraction.size() > 0) {
-            digits += fraction.size();
-            if (!fraction.empty()) canonical += "." + fraction;
+        if (digits + fractionDigits > 0) {
+            digits += fractionDigits;
             pos = frac;
         }
     }
     if (digits == 0) return 0;
+    std::size_t numberEnd = pos;
+    // An exponent too large to write out is cut down; the number then reads as infinite or zero below.
+    std::string canonical;
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
         std::size_t e = pos + 1;
         bool negativeExponent = false;
@@ -80,18 +80,25 @@ std::size_t parseFloating(std::string_view text, Float& out) {
         }
         if (e < text.size() && isDigit(text[e])) {
             long long exponent = 0;
-            for (; e < text.size() && isDigit(text[e]); ++e) {
+            std::size_t exponentDigits = 0;
+            for (; e < text.size() && isDigit(text[e]); ++e, ++exponentDigits) {
                 if (exponent < 100000) exponent = exponent * 10 + (text[e] - '0');
             }
             if (negativeExponent) exponent = -exponent;
             magnitude += exponent;
-            canonical += 'e';
-            canonical += std::to_string(exponent);
+            if (exponentDigits > 6) {
+                canonical.assign(text.substr(numberStart, pos - numberStart));
+                canonical += 'e';
+                canonical += std::to_string(exponent);
+            }
             pos = e;
+            numberEnd = e;
         }
     }
+    const std::string_view number =
+        canonical.empty() ? text.substr(numberStart, numberEnd - numberStart) : std::string_view(canonical);
     Float value = 0;
-    const auto result = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
     if (result.ec == std::errc::result_out_of_range) {
         value = (significant && magnitude > 0) ? std::numeric_limits<Float>::infinity() : Float(0);
         if (negative) value = -value;

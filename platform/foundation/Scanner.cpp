@@ -127,12 +127,23 @@ std::optional<std::string> Scanner::scanString(std::string_view literal) {
 }
 
 std::optional<std::string> Scanner::scanCharactersFromSet(const CharacterSet& set) {
+    return scanWhile(set, true);
+}
+
+// Scans the characters that are (wanted true) or are not (false) in the set.
+std::optional<std::string> Scanner::scanWhile(const CharacterSet& set, bool wanted) {
     const std::size_t start = pos_;
     skip();
     std::size_t pos = pos_;
     while (pos < text_.size()) {
+        const auto byte = static_cast<unsigned char>(text_[pos]);
+        if (byte < 0x80) {  // ASCII: one byte, no decoding
+            if (set.contains(byte) != wanted) break;
+            ++pos;
+            continue;
+        }
         const Utf8Char ch = decodeUtf8(text_, pos);
-        if (!set.contains(ch.value)) break;
+        if (set.contains(ch.value) != wanted) break;
         pos += ch.length;
     }
     if (pos == pos_) {
@@ -145,7 +156,7 @@ std::optional<std::string> Scanner::scanCharactersFromSet(const CharacterSet& se
 }
 
 std::optional<std::string> Scanner::scanUpToCharactersFromSet(const CharacterSet& set) {
-    return scanCharactersFromSet(set.inverted());
+    return scanWhile(set, false);
 }
 
 std::optional<std::string> Scanner::scanUpToString(std::string_view stop) {

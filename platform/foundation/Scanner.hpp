@@ -42,6 +42,7 @@ class Scanner {
 
   private:
     void skip();
+    std::optional<std::string> scanWhile(const CharacterSet& set, bool wanted);
     std::size_t afterSkipped(std::size_t pos) const;
     std::string text_;
     std::size_t pos_ = 0;

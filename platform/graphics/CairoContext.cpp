@@ -201,6 +201,62 @@ void CairoContext::beginTransparencyLayer() {
     state_.alpha = 1;
 }
 
+void CairoContext::beginTransparencyLayerWithRect(const Rect& rect) {
+    const Float alpha = state_.alpha;
+    saveGState();
+    layers_.push_back({saved_.size(), alpha});
+    if (cr_) {
+        // Clip to the rect's device pixels before the group is made: cairo sizes a group to its clip.
+        // The clip is part of the state saved above, so it ends with the layer.
+        if (!state_.degenerate) {
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            bool usableRect = false;
+            if (rect.isNull()) {
+                usableRect = true;  // nothing is painted: an empty clip
+            } else {
+                const Rect r = rect.standardized();
+                const Point corners[4] = {{r.origin.x, r.origin.y},
+                                          {r.origin.x + r.size.width, r.origin.y},
+                                          {r.origin.x, r.origin.y + r.size.height},
+                                          {r.origin.x + r.size.width, r.origin.y + r.size.height}};
+                for (int i = 0; i < 4; ++i) {
+                    const Point p = state_.ctm.apply(corners[i]);
+                    if (i == 0) {
+                        x0 = x1 = p.x;
+                        y0 = y1 = p.y;
+                    } else {
+                        x0 = std::min(x0, p.x);
+                        x1 = std::max(x1, p.x);
+                        y0 = std::min(y0, p.y);
+                        y1 = std::max(y1, p.y);
+                    }
+                }
+                // Antialiasing reaches a pixel beyond the geometry; two more keep well clear of it.
+                constexpr double kMargin = 2;
+                x0 = std::floor(x0) - kMargin;
+                y0 = std::floor(y0) - kMargin;
+                x1 = std::ceil(x1) + kMargin;
+                y1 = std::ceil(y1) + kMargin;
+                // Far outside any image: no clip is needed (and cairo's fixed point would not hold it).
+                constexpr double kLimit = 1 << 22;
+                usableRect = std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) &&
+                             std::isfinite(y1) && x0 > -kLimit && y0 > -kLimit && x1 < kLimit && y1 < kLimit;
+            }
+            if (usableRect) {
+                cairo_matrix_t matrix;
+                cairo_get_matrix(cr_, &matrix);
+                cairo_identity_matrix(cr_);
+                cairo_new_path(cr_);
+                cairo_rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
+                cairo_clip(cr_);
+                cairo_set_matrix(cr_, &matrix);
+            }
+        }
+        cairo_push_group(cr_);
+    }
+    state_.alpha = 1;
+}
+
 void CairoContext::endTransparencyLayer() {
     if (layers_.empty()) return;
     const OpenLayer layer = layers_.back();

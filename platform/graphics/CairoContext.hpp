@@ -51,6 +51,9 @@ class CairoContext final : public Context {
     void setMiterLimit(Float limit) override;
     void setLineDash(Float phase, const std::vector<Float>& lengths) override;
     void beginTransparencyLayer() override;
+    // The layer's surface covers only the device pixels of `rect` (grown to whole pixels and by a margin
+    // for antialiasing), not the whole image.
+    void beginTransparencyLayerWithRect(const Rect& rect) override;
     void endTransparencyLayer() override;
     void fillPath(const Path& path, FillRule rule) override;
     void strokePath(const Path& path) override;

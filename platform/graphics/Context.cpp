@@ -8,4 +8,8 @@ void Context::fillRect(const Rect& rect) {
     fillPath(path);
 }
 
+void Context::beginTransparencyLayerWithRect(const Rect& /*rect*/) {
+    beginTransparencyLayer();
+}
+
 }  // namespace cg

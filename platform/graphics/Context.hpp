@@ -39,6 +39,9 @@ class Context {
     // the alpha in effect at the begin (group opacity). Inside, alpha starts at 1. Each begin saves the
     // graphics state and its end restores it.
     virtual void beginTransparencyLayer() = 0;
+    // The same for a layer known to paint only inside `rect` (user space; a null rect: nothing at all):
+    // a context may then keep the layer to that area. What is painted is the same either way.
+    virtual void beginTransparencyLayerWithRect(const Rect& rect);
     virtual void endTransparencyLayer() = 0;  // without a matching begin: nothing
 
     virtual void fillPath(const Path& path, FillRule rule = FillRule::nonZero) = 0;

@@ -76,6 +76,8 @@ class Path {
     void append(const Path& other);
     Path transformed(const AffineTransform& t) const;
 
+    // Room for that many elements, so that building a path of known length allocates once.
+    void reserve(std::size_t elements) { elements_.reserve(elements); }
     bool isEmpty() const { return elements_.empty(); }
     std::optional<Point> currentPoint() const { return current_; }
     const std::vector<PathElement>& elements() const { return elements_; }

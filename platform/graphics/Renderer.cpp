@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "platform/foundation/Log.hpp"
@@ -65,6 +66,67 @@ void drawShape(const ShapeLayer& shape, cg::Context& context) {
     context.strokePath(shape.strokeEnd() >= 1 ? *path : leadingPart(*path, shape.strokeEnd()));
 }
 
+// Where a layer and its sublayers paint, in the layer's own (bounds) space: a null rect when they paint
+// nothing, nothing at all when it cannot be told (content drawn by code, values that are not finite).
+// Outlines count with their control points; strokes with half their width, times the miter limit for
+// mitred joins, and a unit more.
+std::optional<cg::Rect> drawnBounds(const Layer& layer, int depth) {
+    if (layer.isHidden() || !(layer.opacity() > 0)) return cg::Rect::null();
+    if (depth > Renderer::kMaximumDepth || dynamic_cast<const ContentDrawing*>(&layer)) return std::nullopt;
+    cg::Rect bounds = cg::Rect::null();
+    if (const auto& background = layer.backgroundColor(); background && background->alpha > 0)
+        bounds = layer.bounds();
+    if (const auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) {
+        const auto& path = shape->path();
+        if (path && !path->isEmpty()) {
+            const cg::Rect outline = path->controlPointBounds();
+            if (const auto& fill = shape->fillColor(); fill && fill->alpha > 0)
+                bounds = bounds.unionWith(outline);
+            const auto& stroke = shape->strokeColor();
+            if (stroke && stroke->alpha > 0 && shape->lineWidth() > 0 && shape->strokeEnd() > 0) {
+                const cg::Float reach = shape->lineJoin() == LineJoin::miter
+                                            ? std::max<cg::Float>(shape->miterLimit(), std::sqrt(2.0))
+                                            : std::sqrt(2.0);
+                const cg::Float grow = shape->lineWidth() / 2 * reach + 1;
+                if (!std::isfinite(grow)) return std::nullopt;
+                bounds = bounds.unionWith(outline.insetBy(-grow, -grow));
+            }
+        }
+    }
+    for (const auto& sub : layer.sublayers()) {
+        const auto inner = drawnBounds(*sub, depth + 1);
+        if (!inner) return std::nullopt;
+        if (inner->isNull()) continue;
+        // The sublayer's space into this one, as draw() places it.
+        const cg::Rect subBounds = sub->bounds();
+        const cg::Point anchor = sub->anchorPoint(), position = sub->position();
+        const cg::AffineTransform toParent = cg::AffineTransform::concat(
+            cg::AffineTransform::concat(cg::AffineTransform::makeTranslation(
+                                            -(subBounds.origin.x + anchor.x * subBounds.size.width),
+                                            -(subBounds.origin.y + anchor.y * subBounds.size.height)),
+                                        sub->affineTransform()),
+            cg::AffineTransform::makeTranslation(position.x, position.y));
+        const cg::Rect r = inner->standardized();
+        const cg::Point corners[4] = {{r.origin.x, r.origin.y},
+                                      {r.origin.x + r.size.width, r.origin.y},
+                                      {r.origin.x, r.origin.y + r.size.height},
+                                      {r.origin.x + r.size.width, r.origin.y + r.size.height}};
+        cg::Float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        for (int i = 0; i < 4; ++i) {
+            const cg::Point p = toParent.apply(corners[i]);
+            x0 = i == 0 ? p.x : std::min(x0, p.x);
+            x1 = i == 0 ? p.x : std::max(x1, p.x);
+            y0 = i == 0 ? p.y : std::min(y0, p.y);
+            y1 = i == 0 ? p.y : std::max(y1, p.y);
+        }
+        bounds = bounds.unionWith(cg::Rect::make(x0, y0, x1 - x0, y1 - y0));
+    }
+    if (!bounds.isNull() && !(std::isfinite(bounds.origin.x) && std::isfinite(bounds.origin.y) &&
+                              std::isfinite(bounds.size.width) && std::isfinite(bounds.size.height)))
+        return std::nullopt;
+    return bounds;
+}
+
 void draw(const Layer& layer, cg::Context& context, int depth) {
     if (layer.isHidden() || !(layer.opacity() > 0)) return;
     if (depth > Renderer::kMaximumDepth) {
@@ -82,7 +144,11 @@ void draw(const Layer& layer, cg::Context& context, int depth) {
     const bool group = layer.opacity() < 1;
     if (group) {
         context.setAlpha(layer.opacity());
-        context.beginTransparencyLayer();
+        // A group kept to where the layer paints costs that area, not the whole image.
+        if (const auto where = drawnBounds(layer, depth))
+            context.beginTransparencyLayerWithRect(*where);
+        else
+            context.beginTransparencyLayer();
     }
     if (const auto& background = layer.backgroundColor(); background && background->alpha > 0) {
         context.setFillColor(*background);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string_view>
 
 namespace wyvo::tools {
@@ -80,9 +81,11 @@ GeneratedFloorMap generateFloorMap(const FloorMapSettings& settings) {
     GeneratedFloorMap map;
     Random random(settings.seed);
     const double s = settings.cellSize > 1 ? settings.cellSize : 1;
-    // Cells: each of the first eight kinds gives one shape per cell, the wall path one.
+    // Cells: each of the seven kinds gives one shape per cell; class by class, an eighth of the map is
+    // left for the small furniture rectangles that fill it up.
     const std::size_t wanted = settings.shapes > 0 ? settings.shapes : 1;
-    const std::size_t cells = (wanted + 7) / 8;
+    const std::size_t perCell = settings.alternateClasses ? 7 : 8;
+    const std::size_t cells = (wanted + perCell - 1) / perCell;
     const auto columns = static_cast<std::size_t>(std::ceil(std::sqrt(static_cast<double>(cells))));
     const std::size_t rows = (cells + columns - 1) / columns;
     map.width = static_cast<double>(columns) * s;
@@ -99,8 +102,9 @@ GeneratedFloorMap generateFloorMap(const FloorMapSettings& settings) {
         "\t.LBox{fill:none;stroke:none;}\n"
         "\t.Walls{fill:#C8C8C8;stroke:#404040;stroke-width:0.5;stroke-miterlimit:4;}\n"
         "\t.Corridors{fill:none;stroke:#A0A0A0;stroke-width:2;stroke-dasharray:4,2;}\n"
-        "\t.Doors{stroke:#8B5A2B;stroke-width:1.5;}\n"
-        "\t.Columns{fill:#707070;opacity:0.8;}\n"
+        "\t.Doors{stroke:#8B5A2B;stroke-width:1.5;}\n" +
+        std::string(settings.translucentColumns ? "\t.Columns{fill:#707070;opacity:0.8;}\n"
+                                                : "\t.Columns{fill:#707070;}\n") +
         "\t.Furniture{fill:#E8D9B5;stroke:#9C8350;stroke-width:0.5;}\n"
         "</style>\n";
     Writer w{map};
@@ -108,13 +112,13 @@ GeneratedFloorMap generateFloorMap(const FloorMapSettings& settings) {
               " x=\"0\" y=\"0\" width=\"" + num(map.width) + "\" height=\"" + num(map.height) + "\"");
     map.svg += "\t<use transform=\"matrix(1 0 0 1 0 0)\" href=\"#none\"/>\n";
 
-    // One pass per kind, so that each class comes as one run (one map layer).
     const auto cellOrigin = [&](std::size_t i) {
         return std::pair<double, double>{static_cast<double>(i % columns) * s,
                                          static_cast<double>(i / columns) * s};
     };
+    // The shapes of one cell, one writer per class, in the order they are written within a cell.
     std::size_t id = 1;
-    for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i) {
+    const auto unit = [&](std::size_t i) {
         const auto [x, y] = cellOrigin(i);
         const std::string ids = " data-unit=\"" + std::to_string(id) + "\" waypoint-unit=\"" +
                                 std::to_string(id + 100000) + "," + std::to_string(id + 200000) + "\"";
@@ -132,42 +136,54 @@ GeneratedFloorMap generateFloorMap(const FloorMapSettings& settings) {
                           num(y + s * 0.45) + " " + num(x + s * 0.1) + "," + num(y + s * 0.1 + j) + "\"" +
                           ids);
         }
-    }
-    for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i) {
+    };
+    const auto labelBox = [&](std::size_t i) {
         const auto [x, y] = cellOrigin(i);
         w.element("rect", "LBox",
                   " x=\"" + num(x + s * 0.15) + "\" y=\"" + num(y + s * 0.2) + "\" width=\"" + num(s * 0.3) +
                       "\" height=\"" + num(s * 0.1) + "\" waypoint-lbox=\"" + std::to_string(i + 100001) +
                       "\"" + (i % 7 == 0 ? " transform=\"matrix(1 0 0 1 0.5 0.5)\"" : ""));
-    }
-    for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i) {
+    };
+    const auto wall = [&](std::size_t i) {
         const auto [x, y] = cellOrigin(i);
         w.element("path", "Walls", " d=\"" + wallPath(x, y, s, random) + "\"");
-    }
-    for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i) {
+    };
+    const auto corridor = [&](std::size_t i) {
         const auto [x, y] = cellOrigin(i);
         w.element("polyline", "Corridors",
                   " points=\"" + num(x) + "," + num(y + s * 0.55) + " " + num(x + s * 0.5) + "," +
                       num(y + s * 0.55) + " " + num(x + s * 0.5) + "," + num(y + s * 0.95) + " " +
                       num(x + s) + "," + num(y + s * 0.95) + "\"");
-    }
-    for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i) {
+    };
+    const auto door = [&](std::size_t i) {
         const auto [x, y] = cellOrigin(i);
         w.element("line", "Doors",
                   " x1=\"" + num(x + s * 0.2) + "\" y1=\"" + num(y + s * 0.45) + "\" x2=\"" +
                       num(x + s * 0.3) + "\" y2=\"" + num(y + s * 0.45) + "\"");
-    }
-    for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i) {
+    };
+    const auto column = [&](std::size_t i) {
         const auto [x, y] = cellOrigin(i);
         w.element("circle", "Columns",
                   " cx=\"" + num(x + s * 0.75) + "\" cy=\"" + num(y + s * 0.75) + "\" r=\"" +
                       num(s * random.uniform(0.03, 0.06)) + "\"");
-    }
-    for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i) {
+    };
+    const auto furniture = [&](std::size_t i) {
         const auto [x, y] = cellOrigin(i);
         w.element("ellipse", "Furniture",
                   " cx=\"" + num(x + s * 0.75) + "\" cy=\"" + num(y + s * 0.3) + "\" rx=\"" + num(s * 0.1) +
                       "\" ry=\"" + num(s * 0.06) + "\"");
+    };
+    const std::function<void(std::size_t)> kinds[] = {unit, labelBox, wall,     corridor,
+                                                      door, column,   furniture};
+    if (settings.alternateClasses) {
+        // Cell by cell: the class changes at every shape.
+        for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i)
+            for (const auto& kind : kinds)
+                if (map.shapeCount < wanted) kind(i);
+    } else {
+        // One pass per kind, so that each class comes as one run (one map layer).
+        for (const auto& kind : kinds)
+            for (std::size_t i = 0; i < cells && map.shapeCount < wanted; ++i) kind(i);
     }
     // Fill up to the wanted count with more units.
     for (std::size_t i = 0; map.shapeCount < wanted; ++i) {

@@ -3,8 +3,11 @@
 // (indented with tabs), a Background rectangle, and a grid of cells holding units (rectangles and
 // polygons with "data-unit" and "waypoint-unit" ids), label boxes ("LBox" rectangles with
 // "waypoint-lbox"), walls drawn as paths that use every path command, corridors as polylines, doors as
-// lines, columns as circles, furniture as ellipses, and a `use` with a matrix. Runs of equal classes
-// follow each other, as map layers are made from them. The same settings always give the same text.
+// lines, columns as circles, furniture as ellipses, and a `use` with a matrix. By default each class
+// comes as one run (one map layer); with `alternateClasses` the shapes are written cell by cell (unit,
+// label box, wall, corridor, door, column, furniture, …), so the class changes at nearly every shape
+// and nearly every shape starts a map layer of its own, as in maps drawn by hand. The columns' rule
+// carries `opacity:0.8` unless `translucentColumns` is off. The same settings always give the same text.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -15,7 +18,9 @@ namespace wyvo::tools {
 struct FloorMapSettings {
     std::size_t shapes = 20000;  // shape elements wanted (the Background rectangle included)
     std::uint64_t seed = 1;
-    double cellSize = 40;  // map pixels per grid cell
+    double cellSize = 40;            // map pixels per grid cell
+    bool alternateClasses = false;   // write cell by cell instead of class by class
+    bool translucentColumns = true;  // the Columns rule has opacity:0.8
 };
 
 struct GeneratedFloorMap {

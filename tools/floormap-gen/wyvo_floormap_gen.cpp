@@ -1,4 +1,6 @@
-// wyvo-floormap-gen [--shapes N] [--seed S] [--cell PIXELS] [-o FILE]
+// wyvo-floormap-gen [--shapes N] [--seed S] [--cell PIXELS] [--alternate] [--opaque-columns] [-o FILE]
+// --alternate writes the shapes cell by cell, so that the class changes at nearly every shape;
+// --opaque-columns leaves the opacity out of the columns' rule.
 // Writes a synthetic floor-map SVG (to standard output without -o) and reports its counts on standard error.
 #include <cstdio>
 #include <cstdlib>
@@ -34,10 +36,17 @@ int main(int argc, char** argv) {
             settings.seed = static_cast<std::uint64_t>(number(0, 1e15));
         else if (a == "--cell")
             settings.cellSize = number(1, 10000);
+        else if (a == "--alternate")
+            settings.alternateClasses = true;
+        else if (a == "--opaque-columns")
+            settings.translucentColumns = false;
         else if (a == "-o")
             out = next();
         else {
-            std::fprintf(stderr, "usage: %s [--shapes N] [--seed S] [--cell PIXELS] [-o FILE]\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--shapes N] [--seed S] [--cell PIXELS] [--alternate] [--opaque-columns] "
+                         "[-o FILE]\n",
+                         argv[0]);
             return 2;
         }
     }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -14,6 +17,7 @@
 #include "map-engine/rendering/Rectangle.hpp"
 #include "map-engine/rendering/Shape.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/Number.hpp"
 
 using namespace wyvo;
 
@@ -335,4 +339,26 @@ TEST(Shape, holesAreCutByTheEvenOddRuleAndMetaTakesOnlyArrays) {
     EXPECT_EQ(shape.meta, (ns::Dict{{"data-unit", ns::Array{3}}}));
     shape.setMetaWithDictionary(std::nullopt);
     EXPECT_TRUE(shape.meta.empty());
+}
+
+// Point lists keep numbers, not texts: each number must be exactly what its six-decimal text reads back as.
+// Checked bit for bit against the text itself, over chosen values and a sweep of floats of every size.
+TEST(Shape, six_decimal_rounding_equals_reading_the_written_text) {
+    const auto viaText = [](double v) { return ns::floatValue(ns::formatF(v)); };
+    const auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const double chosen[] = {0,       -0.0,      0.1,        -0.1,      1e-7,         -1e-7,    5e-7,
+                             2.5e-6,  0.0000015, 123.456789, 8388607.5, 8388608,      1e30,     -3.4e38,
+                             1.0 / 3, 0.1 + 0.2, 1e-300,     12345.678, std::nan(""), INFINITY, -INFINITY};
+    for (double v : chosen) EXPECT_TRUE(same(Shape::sixDecimals(v), viaText(v))) << v;
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int i = 0; i < 200000; ++i) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        const int exponent = static_cast<int>(state % 48) - 24;  // 2^-24 .. 2^23
+        const double mantissa = static_cast<double>(state >> 40) / static_cast<double>(1ull << 24);
+        const float v =
+            static_cast<float>(std::ldexp(mantissa, exponent)) * ((state >> 39) & 1 ? -1.0f : 1.0f);
+        ASSERT_TRUE(same(Shape::sixDecimals(v), viaText(v))) << v;
+    }
 }

@@ -123,6 +123,51 @@ TEST(WyvoBaseLayerTest, layers_added_later_stay_below_the_components_and_the_use
     EXPECT_EQ(map->getLayerWithName("iconsLayer")->parentMap(), nullptr);
 }
 
+// The two top layers are found however they came in, whatever their letter case, and stop counting once
+// renamed or taken out; a plain layer renamed into one counts from then on.
+TEST(WyvoBaseLayerTest, the_top_layers_are_followed_through_renames_moves_and_plain_adds) {
+    auto map = std::make_shared<WyvoBaseLayer>(cg::Rect::make(0, 0, 100, 100), 1);
+    fill(*map, std::vector<ShapeRef>{rect("Units")});
+    auto user = map->generateNewMapLayerWithName("USERLOCATIONLAYER");
+    map->addSubview(user);  // not through addNewMapLayer
+    auto components = map->generateNewMapLayerWithName("componentsLayer");
+    map->addNewMapLayer(components);
+    map->addNewMapLayer(map->generateNewMapLayerWithName("a"));
+    auto expected = withFixedLayers({"Units"});
+    expected.insert(expected.end(), {"a", "componentsLayer", "USERLOCATIONLAYER"});
+    EXPECT_EQ(layerNames(*map), expected);
+
+    // Renamed away: the old top layer stays where it is and new layers go above it.
+    components->setName("oldComponents");
+    map->addNewMapLayer(map->generateNewMapLayerWithName("b"));
+    expected = withFixedLayers({"Units"});
+    expected.insert(expected.end(), {"a", "oldComponents", "b", "USERLOCATIONLAYER"});
+    EXPECT_EQ(layerNames(*map), expected);
+
+    // Renamed into one: it is kept second from the top from the next addition on.
+    map->getLayerWithName("a")->setName("componentslayer");
+    map->addNewMapLayer(map->generateNewMapLayerWithName("c"));
+    expected = withFixedLayers({"Units"});
+    expected.insert(expected.end(), {"oldComponents", "b", "c", "componentslayer", "USERLOCATIONLAYER"});
+    EXPECT_EQ(layerNames(*map), expected);
+
+    // Taken out, or moved to another map: no longer brought forward here.
+    user->removeFromSuperview();
+    auto other = std::make_shared<WyvoBaseLayer>(cg::Rect::make(0, 0, 100, 100), 2);
+    other->addNewMapLayer(map->getLayerWithName("componentsLayer"));
+    map->addNewMapLayer(map->generateNewMapLayerWithName("d"));
+    expected = withFixedLayers({"Units"});
+    expected.insert(expected.end(), {"oldComponents", "b", "c", "d"});
+    EXPECT_EQ(layerNames(*map), expected);
+    other->addNewMapLayer(map->generateNewMapLayerWithName("e"));
+    EXPECT_EQ(layerNames(*other), (std::vector<std::string>{"e", "componentslayer"}));
+    // Two layers of one name: the first back to front is the one kept on top, as a look-up finds it.
+    auto second = other->generateNewMapLayerWithName("componentsLayer");
+    other->addNewMapLayer(second);
+    other->addNewMapLayer(other->generateNewMapLayerWithName("f"));
+    EXPECT_EQ(layerNames(*other), (std::vector<std::string>{"e", "componentslayer", "f", "componentsLayer"}));
+}
+
 TEST(MapLayerTest, a_layer_holds_shapes_by_name_and_keeps_the_fields_it_is_given) {
     MapLayer layer(ns::Value(3), ns::Dict{{"k", 1}}, "Units", ns::Dict{{"s", 2}});
     EXPECT_EQ(layer.name(), "Units");

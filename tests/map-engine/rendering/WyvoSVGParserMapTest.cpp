@@ -310,6 +310,49 @@ TEST(WyvoSVGParserMap, custom_map_styles_are_merged_before_shapes_are_built) {
     EXPECT_EQ((*r.shapes)[0]->fillColor(), ca::Color::make(0, 0, 1));
 }
 
+// Shapes of one class share their resolved style; restyling one shape (a new style, a reset) leaves its
+// siblings' look and styles as they were, and a reset gives every sibling the same look.
+TEST(WyvoSVGParserMap, restyling_a_shape_does_not_restyle_its_class_siblings) {
+    WyvoSVGParser parser;
+    const MapResult r = readMap(
+        parser, svgWith(R"(<style>.Units{fill:#FF0000;stroke-width:4;}.Walls{fill:#00FF00;}</style>)"
+                        R"(<rect class="Units" width="10" height="10"/>)"
+                        R"(<rect class="Units" x="20" width="10" height="10"/>)"
+                        R"(<polygon class="Units" points="0,0 5,0 5,5"/><path class="Units" d="M0,0 L5,5"/>)"
+                        R"(<rect class="Walls" width="1" height="1"/>)"));
+    ASSERT_TRUE(r.shapes);
+    ASSERT_EQ(r.shapes->size(), 5u);
+    const ShapeRef a = (*r.shapes)[0], b = (*r.shapes)[1], polygon = (*r.shapes)[2], path = (*r.shapes)[3];
+    EXPECT_EQ(a->SVGstyle, b->SVGstyle);  // one style for the class (and outline kind)
+    EXPECT_EQ(a->SVGstyle, polygon->SVGstyle);
+    EXPECT_TRUE(a->SVGstyle->getClosePath());
+    EXPECT_FALSE(path->SVGstyle->getClosePath());
+    EXPECT_NE(a->SVGstyle, (*r.shapes)[4]->SVGstyle);
+    EXPECT_EQ(b->pathFrame, cg::Rect::make(18, -2, 14, 14));  // each frame grown by the sheet's width
+
+    auto highlight = std::make_shared<WyvoStyle>();
+    highlight->setFillColor(ui::Color::fromRGBA(0, 0, 1));
+    a->setSVGStyle(highlight);
+    EXPECT_EQ(a->fillColor(), ca::Color::make(0, 0, 1));
+    EXPECT_EQ(b->fillColor(), ca::Color::make(1, 0, 0));
+    EXPECT_EQ(b->SVGstyle->getFillColor(), ui::Color::fromRGBA(1, 0, 0));
+
+    // A reset writes the restored look into the shape's current style: only into its own.
+    polygon->resetShapeStyle();
+    a->resetShapeStyle();
+    for (const ShapeRef& s : {a, b, polygon}) {
+        EXPECT_EQ(s->fillColor(), ca::Color::make(1, 0, 0));
+        EXPECT_EQ(s->lineWidth(), 4);
+    }
+    EXPECT_EQ(highlight->getFillColor(), ui::Color::fromRGBA(1, 0, 0));  // a's own style took the values
+    EXPECT_EQ(polygon->SVGstyle, polygon->initialStyle);
+    EXPECT_NE(polygon->SVGstyle, b->SVGstyle);
+    // Writing into the reset shape's style reaches no sibling.
+    polygon->SVGstyle->setFillColor(ui::Color::fromRGBA(0, 1, 0));
+    EXPECT_EQ(b->SVGstyle->getFillColor(), ui::Color::fromRGBA(1, 0, 0));
+    EXPECT_EQ(b->initialStyle->getFillColor(), ui::Color::fromRGBA(1, 0, 0));
+}
+
 TEST(WyvoSVGParserMap, a_document_that_cannot_be_read_completes_with_an_error) {
     struct Case {
         std::string name, svg, message;

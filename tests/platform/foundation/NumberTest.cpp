@@ -46,6 +46,31 @@ TEST(NumberTest, reading_takes_the_leading_number_and_ignores_the_rest) {
     EXPECT_EQ(ns::longLongValue("-9223372036854775808"), LLONG_MIN);
 }
 
+// Numbers are read where they stand in the text: the length taken and the value, including a '+' sign, a
+// bare trailing point, signs in the exponent, and exponents written with many leading zeros.
+TEST(NumberTest, prefix_reading_reports_the_length_taken) {
+    struct Case {
+        const char* text;
+        std::size_t length;
+        double value;
+    };
+    const Case cases[] = {
+        {"5.x", 2, 5},         {"+.5e+1,", 6, 5},         {"-2.25E-2 ", 8, -0.0225},
+        {"1e0000002", 9, 100}, {"7e-00000001x", 11, 0.7}, {"3e+", 1, 3},
+        {"12 34", 2, 12},      {"-0", 2, -0.0},           {"0.1000000000000000055511151231257827", 36, 0.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double d = 1;
+        float f = 1;
+        EXPECT_EQ(ns::parseDoublePrefix(c.text, d), c.length);
+        EXPECT_EQ(ns::parseFloatPrefix(c.text, f), c.length);
+        EXPECT_EQ(d, c.value);
+        EXPECT_EQ(std::signbit(d), std::signbit(c.value));
+        EXPECT_EQ(f, static_cast<float>(c.value));
+    }
+}
+
 TEST(NumberTest, out_of_range_values_saturate_instead_of_failing) {
     EXPECT_EQ(ns::doubleValue("1e999"), std::numeric_limits<double>::infinity());
     EXPECT_EQ(ns::doubleValue("-1e999"), -std::numeric_limits<double>::infinity());

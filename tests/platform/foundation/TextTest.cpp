@@ -88,6 +88,27 @@ TEST(CharacterSetTest, ascii_membership_is_exact) {
     EXPECT_TRUE(ns::CharacterSet::whitespace().contains(0x00A0));
 }
 
+// Sets answer ASCII from a table and the rest by rule: inverting and joining must agree on both sides.
+TEST(CharacterSetTest, inverted_and_joined_sets_agree_inside_and_beyond_ascii) {
+    const auto commas = ns::CharacterSet::fromString(",;");
+    const auto notCommas = commas.inverted();
+    EXPECT_FALSE(notCommas.contains(','));
+    EXPECT_TRUE(notCommas.contains('a'));
+    EXPECT_TRUE(notCommas.contains(U'é'));
+    EXPECT_FALSE(notCommas.inverted().contains('a'));
+    EXPECT_TRUE(notCommas.inverted().contains(';'));
+    const auto mixed = ns::CharacterSet::fromString("aÂ·");  // 'a' and U+00B7
+    EXPECT_TRUE(mixed.contains('a'));
+    EXPECT_TRUE(mixed.contains(0xB7));
+    EXPECT_FALSE(mixed.inverted().contains(0xB7));
+    EXPECT_TRUE(mixed.inverted().contains('b'));
+    const auto joined = commas.unionWith(mixed);
+    for (char32_t c : {U',', U';', U'a', char32_t{0xB7}}) EXPECT_TRUE(joined.contains(c));
+    EXPECT_FALSE(joined.contains('b'));
+    EXPECT_FALSE(ns::CharacterSet().contains('a'));
+    EXPECT_TRUE(ns::CharacterSet().inverted().contains(U'é'));
+}
+
 TEST(CharacterSetTest, malformed_utf8_decodes_one_byte_at_a_time) {
     const std::string bad = "\xC3\x28\xE2\x82\xF0";
     std::size_t steps = 0;
