@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/ui/GraphicsContext.hpp"
+
 namespace ui {
 
 namespace {
@@ -58,7 +60,8 @@ cg::Rect ImageView::imageRect() const {
         case ContentMode::scaleAspectFit:
         case ContentMode::scaleAspectFill: {
             const double sx = b.size.width / iw, sy = b.size.height / ih;
-            const double s = contentMode_ == ContentMode::scaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+            const double s =
+                contentMode_ == ContentMode::scaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
             w = iw * s;
             h = ih * s;
             break;
@@ -69,6 +72,18 @@ cg::Rect ImageView::imageRect() const {
             break;
     }
     return cg::Rect::make(b.midX() - w / 2, b.midY() - h / 2, w, h);
+}
+
+void ImageView::drawRect(const cg::Rect& /*rect*/) {
+    cg::Context* context = UIGraphicsGetCurrentContext();
+    const cg::Rect where = imageRect();
+    if (!context || !image_ || where.isNull() || !(where.size.width > 0) || !(where.size.height > 0)) return;
+    if (tintColor_) {
+        context->setFillColor(layerColor(*tintColor_));
+        context->fillImageMask(*image_, where);
+    } else {
+        context->drawImage(*image_, where);
+    }
 }
 
 }  // namespace ui

@@ -1,5 +1,6 @@
 #pragma once
-// A view that holds a picture (made from PNG bytes). Main thread only.
+// A view that holds a picture (made from PNG bytes) and draws it by its content mode, tinted when a tint
+// colour is set. Main thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -44,6 +45,9 @@ class ImageView : public View {
     // Where the picture is drawn within the bounds for the content mode (a zero rectangle without a
     // picture or without size).
     cg::Rect imageRect() const;
+
+    // Draws the picture into imageRect(): as it is, or in the tint colour through its alpha.
+    void drawRect(const cg::Rect& rect) override;
 
   private:
     std::shared_ptr<const cg::Image> image_;

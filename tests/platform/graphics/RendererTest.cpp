@@ -244,3 +244,85 @@ TEST(Renderer, the_cairo_context_survives_bad_numbers) {
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<ca::Layer> plainLayer(const cg::Rect& frame, ca::Color background) {
+    auto layer = std::make_shared<ca::Layer>();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(background);
+    return layer;
+}
+
+TEST(Renderer, rounds_the_background_by_the_corner_radius) {
+    struct Case {
+        cg::Float radius;
+        ca::Color corner;  // the pixel just inside the top left corner
+    };
+    for (const Case& c : {Case{0, kRed}, Case{20, kWhite}, Case{1000, kWhite}}) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius));
+        auto root = std::make_shared<ca::Layer>();
+        auto rounded = plainLayer(cg::Rect::make(10, 10, 40, 40), kRed);
+        rounded->setCornerRadius(c.radius);
+        root->addSublayer(rounded);
+        const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 60, 60), 1, kWhite);
+        expectSamples(image, {{11, 11, c.corner}, {30, 30, kRed}, {12, 30, kRed}, {30, 47, kRed}});
+    }
+}
+
+TEST(Renderer, a_shadow_darkens_beside_the_layer_even_inside_a_faded_group) {
+    struct Case {
+        cg::Float radius;
+        float parentOpacity;
+    };
+    for (const Case& c : {Case{0, 1}, Case{6, 1}, Case{6, 0.999f}}) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius) + " parent " + std::to_string(c.parentOpacity));
+        auto root = std::make_shared<ca::Layer>();
+        auto parent = std::make_shared<ca::Layer>();
+        parent->setFrame(cg::Rect::make(0, 0, 80, 80));
+        parent->setOpacity(c.parentOpacity);
+        root->addSublayer(parent);
+        auto card = plainLayer(cg::Rect::make(20, 20, 30, 30), kBlue);
+        card->setCornerRadius(5);
+        card->setShadowOffset({0, 8});
+        card->setShadowRadius(c.radius);
+        parent->addSublayer(card);
+        const auto withoutShadow = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 80, 80), 1, kWhite);
+        EXPECT_TRUE(colorNear(withoutShadow.pixel(35, 54), kWhite));
+
+        card->setShadowOpacity(0.5f);
+        const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 80, 80), 1, kWhite);
+        const ca::Color below = image.pixel(35, 54);
+        EXPECT_LT(below.red, 0.8);
+        EXPECT_GT(below.red, 0.3);
+        EXPECT_NEAR(below.red, below.blue, 1e-9);  // grey: the shadow's colour
+        expectSamples(image, {{35, 35, kBlue}, {35, 75, kWhite}, {35, 5, kWhite}, {5, 35, kWhite}});
+    }
+}
+
+TEST(Renderer, group_opacity_fades_overlapping_sublayers_as_one_picture) {
+    struct Case {
+        bool group;
+        ca::Color overlap;
+    };
+    // Red under blue, both opaque, in a parent at 0.5 over white.
+    for (const Case& c :
+         {Case{true, ca::Color::make(0.5, 0.5, 1)}, Case{false, ca::Color::make(0.5, 0.25, 0.75)}}) {
+        SCOPED_TRACE(c.group ? "group" : "each on its own");
+        auto root = std::make_shared<ca::Layer>();
+        auto parent = std::make_shared<ca::Layer>();
+        parent->setFrame(cg::Rect::make(0, 0, 60, 40));
+        parent->setOpacity(0.5f);
+        parent->setAllowsGroupOpacity(c.group);
+        parent->addSublayer(plainLayer(cg::Rect::make(0, 0, 30, 40), kRed));
+        parent->addSublayer(plainLayer(cg::Rect::make(15, 0, 30, 40), kBlue));
+        root->addSublayer(parent);
+        const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 60, 40), 1, kWhite);
+        expectSamples(image, {{20, 20, c.overlap},
+                              {5, 20, ca::Color::make(1, 0.5, 0.5)},
+                              {40, 20, ca::Color::make(0.5, 0.5, 1)},
+                              {55, 20, kWhite}});
+    }
+}
+
+}  // namespace
