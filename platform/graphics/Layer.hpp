@@ -15,6 +15,10 @@
 #include "platform/graphics/Geometry.hpp"
 #include "platform/graphics/Transform3D.hpp"
 
+namespace cg {
+class Image;
+}
+
 namespace ca {
 
 // An RGBA colour as layers hold it, components in [0, 1]. The UI colour converts to and from it.
@@ -91,6 +95,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     void setShadowRadius(Float radius) { shadowRadius_ = radius; }
     float shadowOpacity() const { return shadowOpacity_; }
     void setShadowOpacity(float opacity) { shadowOpacity_ = opacity; }
+    // A picture drawn over the background (null: none), placed by the contents gravity and scale.
+    const std::shared_ptr<const cg::Image>& contents() const { return contents_; }
+    void setContents(std::shared_ptr<const cg::Image> contents) { contents_ = std::move(contents); }
     // Pixels per point of the layer's contents (1 by default).
     Float contentsScale() const { return contentsScale_; }
     void setContentsScale(Float scale) { contentsScale_ = scale; }
@@ -145,6 +152,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
     cg::Size shadowOffset_{0, -3};
     Float shadowRadius_ = 3;
     float shadowOpacity_ = 0;
+    std::shared_ptr<const cg::Image> contents_;
     Float contentsScale_ = 1;
     std::string contentsGravity_ = "resize";
     bool allowsGroupOpacity_ = true;

@@ -123,6 +123,36 @@ void drawShadow(const Layer& layer, cg::Context& context) {
     }
 }
 
+// Where the contents picture goes in the bounds: its size is its pixels over the contents scale (a scale
+// that is not positive and finite counts as 1); the gravity stretches it ("resize" and unknown names),
+// fits or fills it keeping its shape, or places it unscaled at the centre, an edge or a corner.
+std::optional<cg::Rect> contentsRect(const Layer& layer) {
+    const auto& contents = layer.contents();
+    if (!contents || contents->isEmpty()) return std::nullopt;
+    const cg::Rect b = layer.bounds().standardized();
+    const cg::Float scale =
+        std::isfinite(layer.contentsScale()) && layer.contentsScale() > 0 ? layer.contentsScale() : 1;
+    cg::Float w = contents->width() / scale, h = contents->height() / scale;
+    const std::string& gravity = layer.contentsGravity();
+    if (gravity == "resizeAspect" || gravity == "resizeAspectFill") {
+        const cg::Float sx = b.size.width / w, sy = b.size.height / h;
+        const cg::Float s = gravity == "resizeAspect" ? std::min(sx, sy) : std::max(sx, sy);
+        w *= s;
+        h *= s;
+    } else if (gravity != "center" && gravity != "top" && gravity != "bottom" && gravity != "left" &&
+               gravity != "right" && gravity != "topLeft" && gravity != "topRight" &&
+               gravity != "bottomLeft" && gravity != "bottomRight") {
+        return b;
+    }
+    const bool left = gravity == "left" || gravity == "topLeft" || gravity == "bottomLeft";
+    const bool right = gravity == "right" || gravity == "topRight" || gravity == "bottomRight";
+    const bool top = gravity == "top" || gravity == "topLeft" || gravity == "topRight";
+    const bool bottom = gravity == "bottom" || gravity == "bottomLeft" || gravity == "bottomRight";
+    const cg::Float x = left ? b.origin.x : right ? b.origin.x + b.size.width - w : b.midX() - w / 2;
+    const cg::Float y = top ? b.origin.y : bottom ? b.origin.y + b.size.height - h : b.midY() - h / 2;
+    return cg::Rect::make(x, y, w, h);
+}
+
 // Where a layer and its sublayers paint, in the layer's own (bounds) space: a null rect when they paint
 // nothing, nothing at all when it cannot be told (content drawn by code, values that are not finite).
 // Outlines count with their control points; strokes with half their width, times the miter limit for
@@ -132,6 +162,7 @@ std::optional<cg::Rect> drawnBounds(const Layer& layer, int depth) {
     if (depth > Renderer::kMaximumDepth || dynamic_cast<const ContentDrawing*>(&layer)) return std::nullopt;
     cg::Rect bounds = cg::Rect::null();
     if (paintsBackground(layer)) bounds = layer.bounds();
+    if (const auto where = contentsRect(layer)) bounds = bounds.unionWith(*where);
     if (castsShadow(layer)) {
         const cg::Float reach = std::max<cg::Float>(layer.shadowRadius(), 0) / 2 + 1;
         bounds = bounds.unionWith(layer.bounds()
@@ -228,6 +259,7 @@ void draw(const Layer& layer, cg::Context& context, int depth, cg::Float alpha) 
         else
             context.fillRect(bounds);
     }
+    if (const auto where = contentsRect(layer)) context.drawImage(*layer.contents(), *where);
     if (const auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) drawShape(*shape, context);
     if (const auto* content = dynamic_cast<const ContentDrawing*>(&layer)) {
         context.saveGState();

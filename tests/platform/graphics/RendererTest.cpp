@@ -326,3 +326,49 @@ TEST(Renderer, group_opacity_fades_overlapping_sublayers_as_one_picture) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Renderer, contents_are_placed_by_gravity_and_scale) {
+    // A 20 × 10 red picture at 2 pixels a point is 10 × 5 points; the layer is 40 × 40 at (0, 0).
+    auto picture = std::make_shared<cg::Image>(20, 10);
+    {
+        cg::CairoContext context(*picture);
+        context.setFillColor(kRed);
+        context.fillRect(cg::Rect::make(0, 0, 20, 10));
+    }
+    struct Case {
+        std::string gravity;
+        cg::Float scale;
+        cg::Rect expected;  // where the picture lands
+    };
+    for (const Case& c :
+         {Case{"resize", 2, cg::Rect::make(0, 0, 40, 40)}, Case{"nonsense", 2, cg::Rect::make(0, 0, 40, 40)},
+          Case{"center", 2, cg::Rect::make(15, 17.5, 10, 5)},
+          Case{"center", 0, cg::Rect::make(10, 15, 20, 10)},  // a bad scale counts as 1
+          Case{"topLeft", 2, cg::Rect::make(0, 0, 10, 5)},
+          Case{"bottomRight", 2, cg::Rect::make(30, 35, 10, 5)},
+          Case{"right", 2, cg::Rect::make(30, 17.5, 10, 5)},
+          Case{"resizeAspect", 2, cg::Rect::make(0, 10, 40, 20)},
+          Case{"resizeAspectFill", 2, cg::Rect::make(-20, 0, 80, 40)}}) {
+        SCOPED_TRACE(c.gravity + " at " + std::to_string(c.scale));
+        auto root = std::make_shared<ca::Layer>();
+        auto layer = std::make_shared<ca::Layer>();
+        layer->setFrame(cg::Rect::make(0, 0, 40, 40));
+        layer->setContents(picture);
+        layer->setContentsScale(c.scale);
+        layer->setContentsGravity(c.gravity);
+        root->addSublayer(layer);
+        const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 40, 40), 1, kWhite);
+        // Inside the expected rect (a pixel in from its edges) red, a pixel outside it white.
+        const cg::Rect r = c.expected.intersection(cg::Rect::make(0, 0, 40, 40));
+        const int x0 = static_cast<int>(std::ceil(r.minX())), y0 = static_cast<int>(std::ceil(r.minY()));
+        const int x1 = static_cast<int>(std::floor(r.maxX())) - 1,
+                  y1 = static_cast<int>(std::floor(r.maxY())) - 1;
+        expectSamples(image, {{x0, y0, kRed}, {x1, y1, kRed}, {(x0 + x1) / 2, (y0 + y1) / 2, kRed}});
+        if (x0 > 1) expectSamples(image, {{x0 - 2, (y0 + y1) / 2, kWhite}});
+        if (y1 < 37) expectSamples(image, {{(x0 + x1) / 2, y1 + 2, kWhite}});
+    }
+}
+
+}  // namespace
