@@ -13,6 +13,7 @@
 
 #include "corekit/WyvoRouteGraph.hpp"
 #include "platform/foundation/File.hpp"
+#include "platform/foundation/JSON.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace wyvo {
@@ -102,12 +103,10 @@ std::vector<std::int64_t> intList(const Json& object, const char* key, const std
 }
 
 Json parseDocument(const std::string& text) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        fail(std::string("venue.json is not valid JSON (") + e.what() + ")");
-    }
+    std::string error;
+    auto parsed = ns::parseJSON(text, &error);
+    if (!parsed) fail("venue.json is not valid JSON (" + error + ")");
+    Json doc = std::move(*parsed);
     if (!doc.is_object()) fail("venue.json must hold an object");
     if (auto version = optionalInt(doc, "version", "venue"); version && *version != kFormatVersion)
         fail("unsupported format version " + idText(*version));

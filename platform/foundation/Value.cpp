@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
+#include "platform/foundation/JSON.hpp"
 #include "platform/foundation/Number.hpp"
 
 namespace ns {
@@ -108,11 +110,55 @@ nlohmann::ordered_json Dict::toJSON() const {
     return json;
 }
 
-Dict Dict::fromJSON(const nlohmann::ordered_json& json) {
+namespace {
+
+Value valueFromJSON(const nlohmann::ordered_json& json, std::size_t depth);
+
+// `depth`: how many containers enclose this one.
+Dict dictFromJSON(const nlohmann::ordered_json& json, std::size_t depth) {
+    if (depth >= kJSONMaxDepth) {
+        throw std::invalid_argument("JSON nested deeper than " + std::to_string(kJSONMaxDepth) + " levels");
+    }
     Dict dict;
-    if (!json.is_object()) return dict;
-    for (const auto& [key, value] : json.items()) dict.set(key, Value::fromJSON(value));
+    for (const auto& [key, value] : json.items()) dict.set(key, valueFromJSON(value, depth + 1));
     return dict;
+}
+
+Value valueFromJSON(const nlohmann::ordered_json& json, std::size_t depth) {
+    using Type = nlohmann::ordered_json::value_t;
+    switch (json.type()) {
+        case Type::boolean:
+            return json.get<bool>();
+        case Type::number_integer:
+            return json.get<long long>();
+        case Type::number_unsigned:
+            return json.get<unsigned long long>();
+        case Type::number_float:
+            return json.get<double>();
+        case Type::string:
+            return json.get<std::string>();
+        case Type::array: {
+            if (depth >= kJSONMaxDepth) {
+                throw std::invalid_argument("JSON nested deeper than " + std::to_string(kJSONMaxDepth) +
+                                            " levels");
+            }
+            Array array;
+            array.reserve(json.size());
+            for (const auto& item : json) array.push_back(valueFromJSON(item, depth + 1));
+            return array;
+        }
+        case Type::object:
+            return dictFromJSON(json, depth);
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+Dict Dict::fromJSON(const nlohmann::ordered_json& json) {
+    if (!json.is_object()) return Dict();
+    return dictFromJSON(json, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -242,29 +288,7 @@ nlohmann::ordered_json Value::toJSON() const {
 }
 
 Value Value::fromJSON(const nlohmann::ordered_json& json) {
-    using Type = nlohmann::ordered_json::value_t;
-    switch (json.type()) {
-        case Type::boolean:
-            return json.get<bool>();
-        case Type::number_integer:
-            return json.get<long long>();
-        case Type::number_unsigned:
-            return json.get<unsigned long long>();
-        case Type::number_float:
-            return json.get<double>();
-        case Type::string:
-            return json.get<std::string>();
-        case Type::array: {
-            Array array;
-            array.reserve(json.size());
-            for (const auto& item : json) array.push_back(fromJSON(item));
-            return array;
-        }
-        case Type::object:
-            return Dict::fromJSON(json);
-        default:
-            return nullptr;
-    }
+    return valueFromJSON(json, 0);
 }
 
 }  // namespace ns

@@ -59,6 +59,8 @@ class Dict {
     bool operator==(const Dict& other) const;  // same keys in the same order with equal values
 
     // A JSON object in the same key order; fromJSON of anything but an object gives an empty dictionary.
+    // fromJSON throws std::invalid_argument for a document nested deeper than ns::kJSONMaxDepth (JSON.hpp);
+    // ns::parseJSON refuses such text before it gets here.
     nlohmann::ordered_json toJSON() const;
     static Dict fromJSON(const nlohmann::ordered_json& json);
 
@@ -122,7 +124,8 @@ class Value {
     bool operator==(const Value& other) const;
 
     // JSON null, booleans, numbers, strings, arrays and objects map one to one; non-finite doubles
-    // become null. Unsigned integers beyond the long long range become doubles.
+    // become null. Unsigned integers beyond the long long range become doubles. fromJSON throws
+    // std::invalid_argument for a document nested deeper than ns::kJSONMaxDepth, as Dict::fromJSON does.
     nlohmann::ordered_json toJSON() const;
     static Value fromJSON(const nlohmann::ordered_json& json);
 

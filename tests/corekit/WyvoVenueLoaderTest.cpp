@@ -80,6 +80,30 @@ TEST(VenueLoader, refuses_text_that_is_not_json) {
     EXPECT_TRUE(WyvoVenueLoader::loadFolder("/nonexistent/folder").error);
 }
 
+TEST(VenueLoader, refuses_deeply_nested_documents_in_any_member) {
+    // About 100 KB of brackets: built and walked without a limit, this overflows a worker thread's stack.
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    for (const char* member : {"mapTemplate", "extensors"}) {
+        Json doc = Json::parse(test::kRouteVenue);
+        if (std::string(member) == "mapTemplate") {
+            doc["mapTemplate"] = {{"mapStyle", "DEEP"}};
+        } else {
+            doc["destinations"] = Json::array(
+                {{{"id", 5}, {"name", "X"}, {"waypointIds", Json::array({3})}, {"extensors", {{"k", "DEEP"}}}}});
+        }
+        std::string text = doc.dump();
+        text.replace(text.find("\"DEEP\""), 6, deep);
+        auto result = WyvoVenueLoader::load(text, test::tinyFiles(), "/b");
+        ASSERT_TRUE(result.error) << member;
+        EXPECT_EQ(result.error->type(), kWyvoErrorBadBundle);
+        EXPECT_NE(result.error->text().find("JSON nested deeper than 64 levels"), std::string::npos)
+            << result.error->text();
+        std::string error;
+        EXPECT_TRUE(WyvoVenueLoader::referencedFiles(text, &error).empty());
+        EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+    }
+}
+
 TEST(VenueLoader, safe_paths_stay_inside_the_bundle) {
     for (const char* good : {"maps/a.svg", "a.svg", "x/y/z.svg"}) EXPECT_TRUE(WyvoVenueLoader::isSafeRelativePath(good)) << good;
     for (const char* bad : {"", "/abs", "../up", "a/../b", "a//b", "./a", "a\\b", "c:x", "http://h/x", "a/"})
