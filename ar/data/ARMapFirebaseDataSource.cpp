@@ -7,6 +7,7 @@
 #include "ar/common/QXError.hpp"
 #include "platform/foundation/Log.hpp"
 #include "services/realtime-db/Database.hpp"
+#include "services/realtime-db/DatabaseError.hpp"
 
 namespace wyvo {
 
@@ -87,14 +88,23 @@ void ARMapFirebaseDataSource::getMapName(
                 completion(std::nullopt, std::nullopt);
                 return;
             }
-            for (const DataSnapshot& child : maps.children()) {
-                // A key the database could not hold (only a hand-made document has one) is skipped.
-                if (keyMatches(child.key(), id) && DatabaseReference::isValidKey(child.key())) {
-                    completion(child.key(), std::nullopt);
-                    return;
+            std::optional<std::string> found;
+            try {
+                for (const DataSnapshot& child : maps.children()) {
+                    // A key the database could not hold (only a hand-made document has one) is skipped.
+                    if (keyMatches(child.key(), id) && DatabaseReference::isValidKey(child.key())) {
+                        found = child.key();
+                        break;
+                    }
                 }
+            } catch (const std::bad_alloc&) {
+                const ns::Error error = DatabaseError::make(
+                    DatabaseErrorCode::tooLarge, "The maps node is too large for the memory available");
+                ns::log(error.localizedDescription());
+                completion(std::nullopt, error);
+                return;
             }
-            completion(std::nullopt, std::nullopt);
+            completion(std::move(found), std::nullopt);
         },
         [completion](const ns::Error& error) {
             ns::log(error.localizedDescription());

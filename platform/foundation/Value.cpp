@@ -17,6 +17,29 @@ Dict::Dict(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) set(key, value);
 }
 
+Dict::Dict(const Dict& other)
+    : entries_(other.entries_), index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr) {}
+
+Dict& Dict::operator=(const Dict& other) {
+    if (this != &other) {
+        Dict copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Dict::~Dict() = default;
+
+void Dict::buildIndex() {
+    index_ = std::make_unique<Index>();
+    index_->reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
+}
+
+void Dict::reserve(std::size_t entries) {
+    entries_.reserve(entries);
+}
+
 std::vector<std::string> Dict::keys() const {
     std::vector<std::string> keys;
     keys.reserve(entries_.size());
@@ -29,8 +52,14 @@ bool Dict::contains(std::string_view key) const {
 }
 
 const Value* Dict::find(std::string_view key) const {
-    const auto it = index_.find(std::string(key));
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    if (index_) {
+        const auto it = index_->find(key);
+        return it == index_->end() ? nullptr : &entries_[it->second].second;
+    }
+    for (const auto& entry : entries_) {
+        if (entry.first == key) return &entry.second;
+    }
+    return nullptr;
 }
 
 Value* Dict::find(std::string_view key) {
@@ -48,25 +77,37 @@ void Dict::set(std::string key, Value value) {
         *existing = std::move(value);
         return;
     }
-    index_.emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
+    if (index_) {
+        index_->emplace(entries_.back().first, entries_.size() - 1);
+    } else if (entries_.size() >= kIndexedFrom) {
+        buildIndex();
+    }
 }
 
 bool Dict::remove(std::string_view key) {
-    const auto it = index_.find(std::string(key));
-    if (it == index_.end()) return false;
-    const std::size_t position = it->second;
-    index_.erase(it);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-    for (auto& [k, i] : index_) {
-        if (i > position) --i;
+    std::size_t position = entries_.size();
+    if (index_) {
+        const auto it = index_->find(key);
+        if (it == index_->end()) return false;
+        position = it->second;
+        index_->erase(it);
+        for (auto& [k, i] : *index_) {
+            if (i > position) --i;
+        }
+    } else {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].first == key) position = i;
+        }
+        if (position == entries_.size()) return false;
     }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
     return true;
 }
 
 void Dict::clear() {
     entries_.clear();
-    index_.clear();
+    index_.reset();
 }
 
 void Dict::merge(const Dict& other) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ class Dict {
 
     Dict() = default;
     Dict(std::initializer_list<Entry> entries);  // a repeated key: the last value wins, first position kept
+    Dict(const Dict& other);
+    Dict(Dict&& other) noexcept = default;
+    Dict& operator=(const Dict& other);
+    Dict& operator=(Dict&& other) noexcept = default;
+    ~Dict();
 
     std::size_t size() const;
     bool empty() const;
@@ -40,6 +46,7 @@ class Dict {
     void set(std::string key, Value value);
     bool remove(std::string_view key);  // false when the key was absent
     void clear();
+    void reserve(std::size_t entries);
     // Every entry of `other` set in turn: existing keys are overwritten in place, new keys appended.
     void merge(const Dict& other);
 
@@ -65,8 +72,19 @@ class Dict {
     static Dict fromJSON(const nlohmann::ordered_json& json);
 
   private:
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+    // Small dictionaries are searched in order; from this size on a hash index finds keys. Keeping small
+    // ones without an index keeps a Value small (parsed documents hold millions of them).
+    static constexpr std::size_t kIndexedFrom = 9;
+
+    void buildIndex();
+
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> index_;  // key → position in entries_
+    std::unique_ptr<Index> index_;  // key → position in entries_, once there are kIndexedFrom entries
 };
 
 class Value {
