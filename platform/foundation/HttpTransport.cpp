@@ -125,7 +125,14 @@ HttpResponse HttpTransport::perform(const HttpRequest& request) {
         return response;
     };
     if (!isMethodToken(request.method)) return refuse("Unsupported HTTP method", HttpFailure::invalidRequest);
-    const bool http = request.url.rfind("http://", 0) == 0 || request.url.rfind("https://", 0) == 0;
+    // The scheme is matched without regard to letter case ("HTTP://" is an http URL).
+    auto hasScheme = [&](std::string_view prefix) {
+        return request.url.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), request.url.begin(), [](char p, char c) {
+                   return p == std::tolower(static_cast<unsigned char>(c));
+               });
+    };
+    const bool http = hasScheme("http://") || hasScheme("https://");
     if (!http || hasLineBreak(request.url)) return refuse("Unsupported URL", HttpFailure::invalidRequest);
     for (const auto& [k, v] : request.headers) {
         if (hasLineBreak(k) || hasLineBreak(v) || k.find(':') != std::string::npos || k.empty()) {
@@ -185,6 +192,12 @@ HttpResponse HttpTransport::perform(const HttpRequest& request) {
         } else {
             response.error = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));
             response.failure = failureOf(rc);
+            // A redirect to a scheme the transport does not follow: a reply came, but the transfer failed.
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            if (rc == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status < 400) {
+                response.failure = HttpFailure::redirectRefused;
+            }
         }
     }
     curl_slist_free_all(headers);
