@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/CanvasToPng.hpp"
@@ -111,16 +112,23 @@ int showVenue(const std::string& host, const std::string& outDir) {
 
     auto delegate = std::make_shared<HostDelegate>();
     wyvo::WyvoRef engine;
+    std::vector<std::string> reasons;  // what the readers said about a map or bundle they could not use
     {
         ns::LogCapture quiet;  // editors' own elements are reported line by line; not of interest here
         engine = wyvo::Wyvo::initWithOptions(options);
         engine->setDelegate(delegate);
-        if (!runMainLoopUntil(delegate->done, 30)) {
+        const bool started = runMainLoopUntil(delegate->done, 30);
+        for (const auto& line : quiet.lines()) {
+            if (line.find("could not be") != std::string::npos) reasons.push_back(line);
+        }
+        if (!started) {
+            for (const auto& line : reasons) std::fprintf(stderr, "%s\n", line.c_str());
             std::fprintf(stderr, "venue: timed out starting on %s\n", host.c_str());
             return 1;
         }
     }
     if (delegate->failure || !engine->controller()) {
+        for (const auto& line : reasons) std::fprintf(stderr, "%s\n", line.c_str());
         std::fprintf(stderr, "venue: %s\n", delegate->failure ? delegate->failure->text().c_str() : "not loaded");
         return 1;
     }
