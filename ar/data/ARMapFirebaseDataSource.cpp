@@ -186,6 +186,11 @@ std::optional<ARAnchorItemData> ARMapFirebaseDataSource::convertDictToAnchorItem
         if (!isNumber(n)) return std::nullopt;
         numbers.push_back(n.doubleValue());
     }
+    if (numbers.size() < 16) {
+        // Kept as stored (the length is not checked), but a transform needs 16 numbers: say which anchor.
+        ns::log("AR map anchor \"" + *id->asString() + "\": its originTransform holds " + std::to_string(numbers.size()) +
+                " numbers, not 16");
+    }
     return ARAnchorItemData{*id->asString(), *position, Matrix4x4(std::move(numbers))};
 }
 
