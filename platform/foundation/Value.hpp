@@ -92,6 +92,23 @@ class Value {
     enum class Kind { Null, Bool, Integer, Double, String, Array, Dict };
 
     Value() = default;
+    Value(const Value&) = default;
+    Value& operator=(const Value&) = default;
+    // GCC 12 reports the moves of the variant below as "may be used uninitialized" (a known false report
+    // about the inactive alternatives, inlined into every caller that moves a fresh Value into a container).
+    // The moves are written out here so that the report can be silenced for them alone.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+    Value(Value&& other) noexcept : data_(std::move(other.data_)) {}
+    Value& operator=(Value&& other) noexcept {
+        data_ = std::move(other.data_);
+        return *this;
+    }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     Value(std::nullptr_t) {}
     Value(bool b) : data_(b) {}
     template <std::integral T>
