@@ -91,24 +91,22 @@ class Value {
   public:
     enum class Kind { Null, Bool, Integer, Double, String, Array, Dict };
 
-    Value() = default;
-    Value(const Value&) = default;
-    Value& operator=(const Value&) = default;
-    // GCC 12 reports the moves of the variant below as "may be used uninitialized" (a known false report
-    // about the inactive alternatives, inlined into every caller that moves a fresh Value into a container).
-    // The moves are written out here so that the report can be silenced for them alone.
+    // GCC 12 reports the moves and assignments of the variant below as "may be used uninitialized" (a known
+    // false report about its inactive alternatives, inlined into every caller that builds a Value or moves
+    // one into a container). The constructors and assignments are written out here so that the report can
+    // be silenced for them alone; it stays on everywhere else.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+    Value() = default;
+    Value(const Value&) = default;
+    Value& operator=(const Value&) = default;
     Value(Value&& other) noexcept : data_(std::move(other.data_)) {}
     Value& operator=(Value&& other) noexcept {
         data_ = std::move(other.data_);
         return *this;
     }
-#if defined(__GNUC__) && !defined(__clang__)
-#pragma GCC diagnostic pop
-#endif
     Value(std::nullptr_t) {}
     Value(bool b) : data_(b) {}
     template <std::integral T>
@@ -128,6 +126,9 @@ class Value {
     Value(std::string_view s) : data_(std::string(s)) {}
     Value(ns::Array a) : data_(std::move(a)) {}
     Value(ns::Dict d) : data_(std::move(d)) {}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     Kind kind() const { return static_cast<Kind>(data_.index()); }
     bool isNull() const { return kind() == Kind::Null; }
