@@ -1,6 +1,8 @@
 #include "platform/foundation/RunLoop.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -11,6 +13,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/foundation/Log.hpp"
 
 namespace ns {
 
@@ -156,6 +160,23 @@ struct RunLoop::Impl {
     }
 };
 
+namespace {
+
+// The thread that turns the main run loop; before it first turns, the process's first thread (the one
+// that initialises the program's globals).
+const std::thread::id kFirstThread = std::this_thread::get_id();
+std::atomic<std::thread::id> gMainThread{kFirstThread};
+
+}  // namespace
+
+bool isMainThread() {
+    return std::this_thread::get_id() == gMainThread.load();
+}
+
+void assertMainThread(std::string_view operation) {
+    if (!isMainThread()) ns::fatalError(std::string(operation) + " must be called on the main thread");
+}
+
 RunLoop::RunLoop() : impl_(std::make_shared<Impl>()) {}
 
 RunLoop& RunLoop::main() {
@@ -213,6 +234,7 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats,
 }
 
 std::size_t RunLoop::runUntilIdle() {
+    if (this == &main()) gMainThread = std::this_thread::get_id();
     {
         std::vector<Impl::Entry> garbage;
         std::lock_guard lock(impl_->mutex);

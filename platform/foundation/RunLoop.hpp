@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <memory>
 
 namespace ns {
@@ -97,6 +98,13 @@ class Timer {
   private:
     std::shared_ptr<State> state_;
 };
+
+// The main thread: the one that turns the main run loop (runUntilIdle, advance); until it first turns, the
+// process's first thread.
+bool isMainThread();
+// Stops the process with "<operation> must be called on the main thread" when called from another thread:
+// for operations whose state only the main thread may touch.
+void assertMainThread(std::string_view operation);
 
 // Shorthand for RunLoop::main().async(block): "dispatch to main" and "perform on main thread
 // without waiting" both land here.
