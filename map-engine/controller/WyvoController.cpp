@@ -30,6 +30,9 @@ void WyvoController::destroyActiveVenue() {
     currentFloor_.reset();
     currentBuilding_.reset();
     statesDictionary_.clear();
+    unitStyleRules_.clear();
+    emptyUnitStyledMaps_.clear();
+    destUnitStyledMaps_.clear();
     currentPathsPerFloor_.clear();
     currentPathStyle_.reset();
     iconsArray_.clear();
@@ -68,13 +71,6 @@ const std::shared_ptr<WyvoASGrid>& WyvoController::grid() {
 
 // Operations of features still to come ------------------------------------------------------------------
 
-void WyvoController::applyTemplateStyleSheet(const ns::Dict&) {}
-void WyvoController::useCustomStyleSheet(const std::string&) {}
-void WyvoController::styleUnits(const ns::Value&, const ns::Value&, const WyvoMapPtr&, bool) {}
-void WyvoController::hideLayer(const std::string&) {}
-void WyvoController::disablePanGestures() {}
-void WyvoController::disableScaleGestures() {}
-void WyvoController::disableRotationGestures() {}
 void WyvoController::showAllAmenitiesWithOptions(const ns::Dict&) {}
 void WyvoController::showAllPathTypesWithOptions(const ns::Dict&) {}
 void WyvoController::showAllImageMapLabelsWithOptions(const ns::Dict&) {}

@@ -33,6 +33,7 @@
 #include "map-engine/rendering/WyvoMovingObject.hpp"
 #include "map-engine/rendering/WyvoRendering.hpp"
 #include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
+#include "map-engine/rendering/Shape.hpp"
 #include "map-engine/rendering/WyvoStyle.hpp"
 #include "map-engine/rendering/WyvoTransform.hpp"
 #include "platform/foundation/Value.hpp"
@@ -108,15 +109,110 @@ class WyvoController : public WyvoRenderingKitDelegate,
     // positive).
     void scaleMapByPercent(double fraction, double duration);
 
-    // Operations of features still to come; they do nothing yet. -------------------------------------
-    void applyTemplateStyleSheet(const ns::Dict& templateStyle);
-    void useCustomStyleSheet(const std::string& jsonStyle);
-    void styleUnits(const ns::Value& style, const ns::Value& filter, const WyvoMapPtr& map,
-                    bool overrideInitalStyle);
+    // Layers, shapes and gestures (WyvoControllerLayers.cpp) -------------------------------------------
+    // Layer names match without regard to case. Lookups parse a map that is not parsed yet and answer
+    // before returning. View work (hiding, interactivity, host shapes, pan and scale switches) is queued
+    // on the main queue; the remembered names ("invisible", "interactive" in statesDictionary, lower case,
+    // each once) are reapplied to every map shown later. An empty layer name changes nothing.
+    using ShapesHandler = std::function<void(std::vector<ShapeRef> shapes, WyvoErrorPtr error)>;
+    using ShapeHandler = std::function<void(ShapeRef shape, WyvoErrorPtr error)>;
+
+    // The shapes of the layer of that map (empty for a missing layer); ([], error) when the map cannot
+    // be parsed.
+    void getShapesInLayerWithName(const std::string& layerName, const WyvoMapPtr& map,
+                                  const ShapesHandler& completionHandler);
+    // The shapes of the named layer, in order; empty without such a layer. Sublayers that are not
+    // shapes are left out.
+    static std::vector<ShapeRef> getShapesFromLayerName(const std::string& layerName,
+                                                        const WyvoBaseLayerRef& baseLayer);
+    // The rectangle enclosing the shapes' pathFrames (single precision); the zero rectangle for none.
+    static cg::Rect getBoundsFromShapes(const std::vector<ShapeRef>& shapes);
     void hideLayer(const std::string& layerName);
-    void disablePanGestures();
-    void disableScaleGestures();
+    void showLayer(const std::string& layerName);
+    void enableLayerInteractivityForLayerName(const std::string& layerName);
+    void disableLayerInteractivityForLayerName(const std::string& layerName);
+    // Names of the parsed map's named layers back to front; empty when the map is not parsed.
+    std::vector<std::string> getAllLayerNamesInMap(const WyvoMapPtr& map);
+    std::vector<std::string> getAllVisibleLayerNamesInMap(const WyvoMapPtr& map);
+    std::vector<std::string> getAllHiddenLayerNamesInMap(const WyvoMapPtr& map);
+    // The venue objects the shape's "waypoint-unit" / "data-unit" lists name, in list order, skipping
+    // unknown ids. Empty unless the shape is filed in a layer of a parsed map that the venue has (host
+    // shapes give nothing).
+    std::vector<WyvoWaypointPtr> getWaypointsFromShape(const ShapeRef& shape) const;
+    std::vector<WyvoDestinationPtr> getDestinationsFromShape(const ShapeRef& shape) const;
+    // The shape of that layer listing the waypoint, the lowest first; (null, error) when the waypoint's
+    // map cannot be parsed.
+    void getShapeInLayer(const std::string& layerName, const WyvoWaypointPtr& waypoint,
+                         const ShapeHandler& completionHandler);
+    static ShapeRef getShapeFromLayerName(const std::string& layerName, const WyvoWaypointPtr& waypoint,
+                                          const WyvoBaseLayerRef& map);
+    // A host shape: styled (no style: reset to its initial style) and added to the map, parsing it first.
+    void drawShape(const ShapeRef& shape, const WyvoMapPtr& map, const WyvoStyleRef& style,
+                   const std::optional<std::string>& layerName);
+    // Adds the shape to the named layer ("shapesLayer" by default), made on top of the map (below the
+    // components and the user's marker) when missing. The shape's parentLayer is not changed.
+    void addShape(const ShapeRef& shape, const WyvoBaseLayerRef& baseLayer,
+                  const std::optional<std::string>& layerName);
+    void removeShape(const ShapeRef& shape);
+    // Rotation switches at once; pan and scale on the main queue.
+    void enableRotationGestures();
     void disableRotationGestures();
+    void enablePanGestures();
+    void disablePanGestures();
+    void enableScaleGestures();
+    void disableScaleGestures();
+    void enableDoubleTapGesturesWithOptions(const ns::Dict& options);
+    void disableDoubleTapGestures();
+    // Unit lookups: the shapes of the "Units" layer (nullopt without one); for a map, parsing it first
+    // ((empty, error) when it cannot be parsed).
+    static std::optional<std::vector<ShapeRef>> getUnitShapesFromBaseLayer(const WyvoBaseLayerRef& baseLayer);
+    using UnitsHandler = std::function<void(std::optional<std::vector<ShapeRef>> units, WyvoErrorPtr error)>;
+    void getUnitsFromMap(const WyvoMapPtr& map, const UnitsHandler& completionHandler);
+
+    // Style sheets and shape styling (WyvoControllerStyles.cpp) -----------------------------------------
+    // A sheet acts on maps parsed afterwards. A custom sheet that is not JSON is dropped in silence.
+    void useCustomStyleSheet(const std::string& jsonStyle);
+    void useCustomStyleSheetDictionary(const ns::Dict& styles);
+    // Merges the template with the host's own sheet (template entries first) for "mapStyle",
+    // "pathTypeStyle" and "amenityStyle"; keys the template lacks are left out. Merging again gives the
+    // same sheet.
+    void applyTemplateStyleSheet(const ns::Dict& templateStyle);
+    // A style configuration: default styles of the named layers of every map (parsing them all), then a
+    // reset so that they show. Text that is not JSON logs "Error loading style configuration.".
+    void loadJsonStyleConfiguration(const std::string& jsonStyle);
+    void loadJsonStyleConfigurationDictionary(const ns::Dict& configuration);
+    void setDefaultShapeStyles(const ns::Dict& configuration);
+    // Icon styles belong to the icons; these do nothing yet.
+    void setDefaultIconStyles(const ns::Dict& configuration, const std::string& iconType);
+    void resetAmenityStyle();
+    void resetPathTypeStyle();
+    // Every shape back to its initial style (on the main queue); drops the unit rules made without
+    // overriding the initial style.
+    void resetMapStyle();
+    // Each shape gets its own copy of its current style with the styling's fill, stroke, width and
+    // opacity where set; on the main queue. A null styling does nothing.
+    void styleShapes(const std::vector<ShapeRef>& shapes, const WyvoStyleRef& styling);
+    // The style becomes each shape's initial style at once; the drawing changes at the next reset.
+    void styleShapesWithDefaultStyling(const std::vector<ShapeRef>& shapes, const WyvoStyleRef& styling);
+    void resetShapeStyles(const std::vector<ShapeRef>& shapes);
+    // Paints the units passing the predicate (empty: all) of the map, or of every parsed map without one;
+    // with overrideInitalStyle the style also becomes their initial style.
+    using ShapePredicate = std::function<bool(const Shape&)>;
+    void styleUnits(const WyvoStyleRef& style, const ShapePredicate& predicate, const WyvoMapPtr& map,
+                    bool overrideInitalStyle);
+    // The kept unit rules: units holding no destination, units holding one. Each replaces its earlier
+    // rule, runs at once on every parsed map and once on each map shown later.
+    void styleEmptyUnits(const WyvoStyleRef& style, bool overrideInitialStyle = true);
+    void styleUnitsWithDestinations(const WyvoStyleRef& style, bool overrideInitialStyle = true);
+    struct UnitStyleRule {
+        WyvoStyleRef style;
+        ShapePredicate filter;
+        bool overrideInitalStyle = false;
+    };
+    // "EmptyUnitStyle" / "DestinationUnitStyle"; null when not kept.
+    const UnitStyleRule* unitStyleRule(const std::string& name) const;
+
+    // Operations of features still to come; they do nothing yet. -------------------------------------
     void showAllAmenitiesWithOptions(const ns::Dict& options);
     void showAllPathTypesWithOptions(const ns::Dict& options);
     void showAllImageMapLabelsWithOptions(const ns::Dict& options);
@@ -327,7 +423,18 @@ class WyvoController : public WyvoRenderingKitDelegate,
     std::map<std::string, ui::ViewRef> rasterImageDictionary_;
     cg::Rect mapBounds_ = cg::Rect::zero();
     bool firstLoad_ = true;
-    bool templateApplied_ = false;
+    // The host's own sheet, kept apart from the merged sheet so that every template merge starts from it.
+    std::optional<ns::Dict> hostStyles_;
+    std::map<std::string, UnitStyleRule> unitStyleRules_;
+    // Runs the rule on the map and records it there.
+    // map null: every parsed map. The kept rule's map records are written here, not by styleUnits.
+    void runUnitStyleRule(const std::string& name, const WyvoMapPtr& map);
+    // styleUnits, giving the ids of the venue maps whose units were obtained.
+    std::vector<std::int64_t> styleUnitsOnMaps(const WyvoStyleRef& style, const ShapePredicate& predicate,
+                                               const WyvoMapPtr& map, bool overrideInitalStyle);
+    void setUnitStyleRule(const std::string& name, UnitStyleRule rule);
+    void setLayerInteractivity(const std::string& layerName, bool interactive);
+    void setLayerHidden(const std::string& layerName, bool hidden);
     // Counts the map choices, so that a background picture arriving after another choice is dropped.
     std::uint64_t showGeneration_ = 0;
     std::map<std::string, WyvoRoute> currentPathsPerFloor_;

@@ -197,11 +197,9 @@ void WyvoController::showDefaultMapWithCompletionHandler(CompletionHandler compl
 // Showing ---------------------------------------------------------------------------------------------------
 
 void WyvoController::showMapInViewWithCompletionHandler(CompletionHandler completionHandler) {
-    // The venue's template goes into the custom sheet once, not again with every map.
-    if (activeVenue_ && activeVenue_->mapTemplateData.isDict() && !templateApplied_) {
-        templateApplied_ = true;
+    // The merge starts from the host's own sheet every time, so repeating it changes nothing.
+    if (activeVenue_ && activeVenue_->mapTemplateData.isDict())
         applyTemplateStyleSheet(*activeVenue_->mapTemplateData.asDict());
-    }
     if (stage_) stage_->restrictBounds(mapBounds_);
 
     const WyvoMapPtr map = currentMap_;
@@ -249,8 +247,11 @@ void WyvoController::finishShow(const WyvoMapPtr& map, const ui::ViewRef& backgr
         const ns::Value& invisible = statesDictionary_.get("invisible");
         const ns::Value& interactive = statesDictionary_.get("interactive");
         for (const auto& layer : baseLayer->getAllLayers()) {
-            layer->setHidden(containsName(invisible, lowercased(layer->name())));
-            layer->setInteractive(containsName(interactive, layer->name()));
+            const std::string name = lowercased(layer->name());
+            layer->setHidden(containsName(invisible, name));
+            const bool isInteractive = containsName(interactive, name);
+            layer->setInteractive(isInteractive);
+            if (isInteractive) layer->setUserInteractionEnabled(true);
         }
     }
 
@@ -272,10 +273,7 @@ void WyvoController::finishShow(const WyvoMapPtr& map, const ui::ViewRef& backgr
     const std::string mapKey = std::to_string(map->id);
     for (const auto& [rule, applied] : {std::pair<const char*, ns::Dict*>{"EmptyUnitStyle", &emptyUnitStyledMaps_},
                                         {"DestinationUnitStyle", &destUnitStyledMaps_}}) {
-        const ns::Value* value = statesDictionary_.find(rule);
-        if (!value || !value->asDict() || applied->contains(mapKey)) continue;
-        const ns::Dict& settings = *value->asDict();
-        styleUnits(settings.get("style"), settings.get("filter"), map, settings.getBool("overrideInitalStyle"));
+        if (unitStyleRule(rule) && !applied->contains(mapKey)) runUnitStyleRule(rule, map);
     }
 
     if (statesDictionary_.getBool("showImageMapLabels")) parseAllMapLabelsByType("image", statesDictionary_);

@@ -131,6 +131,17 @@ class RotationGestureRecognizer : public GestureRecognizer {
     double velocity_ = 0;
 };
 
+class PinchGestureRecognizer : public GestureRecognizer {
+  public:
+    using GestureRecognizer::GestureRecognizer;
+    // The scale of the fingers' distance against where the gesture began.
+    double scale() const { return scale_; }
+    void setScale(double scale) { scale_ = scale; }
+
+  private:
+    double scale_ = 1;
+};
+
 using GestureRecognizerRef = std::shared_ptr<GestureRecognizer>;
 
 }  // namespace ui

@@ -149,6 +149,7 @@ void ScrollView::perform(bool animated, const std::function<void()>& change, std
 // Touches -----------------------------------------------------------------------------------
 
 void ScrollView::dragBy(cg::Vector translation) {
+    if (!panGestureRecognizer_->isEnabled()) return;
     if (!std::isfinite(translation.dx) || !std::isfinite(translation.dy)) return;
     if (!dragging_) {
         dragging_ = true;
@@ -163,6 +164,7 @@ void ScrollView::endDragging() {
 }
 
 void ScrollView::pinch(double scale, cg::Point location) {
+    if (!pinchGestureRecognizer_->isEnabled()) return;
     if (!isUsableScale(scale) || !isFinite(location)) return;
     scale = clampedScale(scale);
     if (!isUsableScale(scale)) return;

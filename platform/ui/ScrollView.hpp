@@ -80,6 +80,13 @@ class ScrollView : public View {
     bool showsVerticalScrollIndicator() const { return showsVerticalScrollIndicator_; }
     void setShowsVerticalScrollIndicator(bool shows) { showsVerticalScrollIndicator_ = shows; }
 
+    // The scroll view's own recognisers. While the pan recogniser is disabled, dragging moves nothing
+    // and tells the delegate nothing; while the pinch recogniser is disabled, pinching likewise.
+    const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return panGestureRecognizer_; }
+    const std::shared_ptr<PinchGestureRecognizer>& pinchGestureRecognizer() const {
+        return pinchGestureRecognizer_;
+    }
+
     // Touches on the scroll view itself, as the touch system (or a test) reports them.
     // A drag step moves the content with the finger (the offset by -translation, kept within the
     // content); the first step of a drag tells the delegate scrollViewWillBeginDragging.
@@ -114,6 +121,8 @@ class ScrollView : public View {
     bool showsVerticalScrollIndicator_ = true;
     bool dragging_ = false;
     bool zooming_ = false;
+    std::shared_ptr<PanGestureRecognizer> panGestureRecognizer_ = std::make_shared<PanGestureRecognizer>();
+    std::shared_ptr<PinchGestureRecognizer> pinchGestureRecognizer_ = std::make_shared<PinchGestureRecognizer>();
 };
 
 using ScrollViewRef = std::shared_ptr<ScrollView>;

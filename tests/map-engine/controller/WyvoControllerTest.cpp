@@ -63,7 +63,7 @@ TEST_F(WyvoControllerTest, shows_maps_centring_only_the_first_and_applying_kept_
     EXPECT_TRUE(canvas->clustering());
     EXPECT_TRUE(controller->firstLoad());
     controller->statesDictionary().set("invisible", ns::Array{"units"});
-    controller->statesDictionary().set("interactive", ns::Array{"Background"});
+    controller->statesDictionary().set("interactive", ns::Array{"background"});
 
     EXPECT_EQ(show(venue->maps.getById(101)), std::vector<std::string>{"nil"});
     EXPECT_EQ(canvas->mapDelegate(), controller);

@@ -193,6 +193,29 @@ TEST_F(ScrollViewTest, a_pinch_keeps_the_point_under_the_fingers_and_its_end_is_
     EXPECT_EQ(delegate->endedScale, 4);
 }
 
+TEST_F(ScrollViewTest, disabled_own_recognisers_stop_dragging_and_pinching_and_their_reports) {
+    scroll->setContentOffset({100, 50});
+    const std::size_t before = delegate->calls.size();
+    scroll->panGestureRecognizer()->setEnabled(false);
+    scroll->pinchGestureRecognizer()->setEnabled(false);
+    scroll->dragBy({-30, -10});
+    scroll->pinch(2, {120, 60});
+    scroll->endPinching();
+    EXPECT_EQ(scroll->contentOffset(), (cg::Point{100, 50}));
+    EXPECT_EQ(scroll->zoomScale(), 1);
+    EXPECT_FALSE(scroll->isDragging());
+    EXPECT_EQ(delegate->calls.size(), before);
+
+    scroll->panGestureRecognizer()->setEnabled(true);  // each switch acts alone
+    scroll->dragBy({-30, -10});
+    scroll->pinch(2, {120, 60});
+    EXPECT_EQ(scroll->contentOffset(), (cg::Point{130, 60}));
+    EXPECT_EQ(scroll->zoomScale(), 1);
+    scroll->pinchGestureRecognizer()->setEnabled(true);
+    scroll->pinch(2, {120, 60});
+    EXPECT_EQ(scroll->zoomScale(), 2);
+}
+
 TEST_F(ScrollViewTest, animated_changes_are_recorded_and_an_animated_zoom_ends_after_its_duration) {
     scroll->setZoomScale(2, true);
     EXPECT_EQ(scroll->zoomScale(), 2);  // the model changes at once
