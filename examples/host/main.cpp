@@ -5,8 +5,9 @@
 //
 // The venue job starts the map engine on the venue (Wyvo with WyvoOptions), waits until it reports
 // that it is ready, lists the venue's buildings and floors, shows every floor map of the default
-// building in the engine's canvas and writes it as a PNG, and routes between the first and the last
-// destination.
+// building in the engine's canvas and writes it as a PNG, routes between the first and the last
+// destination, and last restyles the ground floor from a style configuration with one destination's unit
+// highlighted (floor-<id>-styled.png).
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -99,6 +100,43 @@ bool writeFloorPNG(wyvo::WyvoController& controller, const wyvo::WyvoMapPtr& map
     std::printf("  map %lld: zoom %.2f, turned %.0f deg -> %s (%d x %d)\n", static_cast<long long>(map->id),
                 canvas->zoomScale(), degrees, pngPath.c_str(), image.width(), image.height());
     return true;
+}
+
+// The host's own look: a style configuration gives every unit a new fill, then one destination's unit is
+// highlighted as the AR bridge does it, the ground floor is drawn once more, and the styles are reset.
+bool styleUnits(wyvo::WyvoController& controller, const std::string& outDir) {
+    const auto venue = controller.activeVenue();
+    const auto building = venue ? venue->buildings.getDefault() : nullptr;
+    const auto floor = building ? building->floors.getDefault() : nullptr;
+    if (!floor || !floor->map) return true;
+    controller.loadJsonStyleConfiguration(
+        R"({"mapStyle": [{"layerName": "Units", "fill": "#CFE3F5", "stroke": "#5A7EA6", "strokeWidth": 1}]})");
+
+    wyvo::ShapeRef unit;
+    for (const auto& destination : venue->destinations.getAll()) {
+        for (const auto& waypoint : destination->waypoints) {
+            if (!waypoint || waypoint->mapId != floor->map->id) continue;
+            controller.getShapeInLayer("Units", waypoint, [&](wyvo::ShapeRef shape, wyvo::WyvoErrorPtr) { unit = shape; });
+            if (unit) break;
+        }
+        if (unit) break;
+    }
+    if (!unit) {
+        std::fprintf(stderr, "styling: no destination unit on the ground floor\n");
+        return false;
+    }
+    auto highlight = std::make_shared<wyvo::WyvoStyle>();
+    highlight->setFillColor(ui::Color::fromRGBA(0.96, 0.65, 0.14, 1));
+    controller.styleShapes({unit}, highlight);
+    std::printf("Styled units: the highlighted unit holds");
+    for (const auto& destination : controller.getDestinationsFromShape(unit))
+        std::printf(" \"%s\"", destination->name.value_or("?").c_str());
+    std::printf("\n");
+    const bool written =
+        writeFloorPNG(controller, floor->map, outDir + "/floor-" + std::to_string(floor->id) + "-styled.png");
+    controller.resetMapStyle();
+    ns::RunLoop::main().runUntilIdle();
+    return written;
 }
 
 int showVenue(const std::string& host, const std::string& outDir) {
@@ -213,7 +251,8 @@ int showVenue(const std::string& host, const std::string& outDir) {
     const bool moved = wyvo::host::showMovingObjects(
         *controller, outDir,
         [&](const wyvo::WyvoMapPtr& map, const std::string& pngPath) { return writeFloorPNG(*controller, map, pngPath); });
-    return moved ? 0 : 1;
+    if (!moved) return 1;
+    return styleUnits(*controller, outDir) ? 0 : 1;
 }
 
 // A command-line number: the whole text must be one finite number.
