@@ -84,6 +84,26 @@ TEST_F(WyvoStartTest, starts_on_the_venue_and_shows_the_centred_default_map) {
     EXPECT_DOUBLE_EQ(options->stage->maximumZoomScale(), 20);
 }
 
+TEST_F(WyvoStartTest, style_hidden_layer_and_gesture_options_act_on_the_first_map) {
+    auto options = validOptions();
+    options->jsonStyle = R"({"mapStyle": [{"layerName": "Units", "fill": "#FF0000"}]})";
+    options->hiddenLayers = {"Background"};
+    options->panGesture = false;
+    options->scaleGesture = false;
+    options->rotationGesture = false;
+    auto wyvo = start(options);
+    ASSERT_NE(wyvo->controller(), nullptr);
+    const auto map = wyvo->controller()->renderer()->searchForMapWithMapId(101);
+    ASSERT_NE(map, nullptr);
+    EXPECT_TRUE(map->getLayerWithName("Background")->isHidden());
+    const auto units = WyvoController::getShapesFromLayerName("Units", map);
+    ASSERT_FALSE(units.empty());
+    EXPECT_EQ(units.front()->SVGstyle->getFillColor(), ui::Color::fromRGBA(1, 0, 0, 1));
+    EXPECT_FALSE(options->stage->panGestureRecognizer()->isEnabled());
+    EXPECT_FALSE(options->stage->pinchGestureRecognizer()->isEnabled());
+    EXPECT_FALSE(options->stage->rotationGestureRecognizer()->isEnabled());
+}
+
 TEST_F(WyvoStartTest, option_errors_are_reported_after_creation_and_start_nothing) {
     struct Case {
         std::function<void(WyvoOptions&)> change;
