@@ -57,13 +57,13 @@ class Layer : public std::enable_shared_from_this<Layer> {
     Float zPosition() const { return zPosition_; }
     void setZPosition(Float z) { zPosition_ = z; }
 
-    const Transform3D& transform() const { return transform_; }
-    void setTransform(const Transform3D& t) { transform_ = t; }
-    // The 2-D part of the transform; setting it replaces the whole transform by its embedding.
-    cg::AffineTransform affineTransform() const { return transform_.affineTransform(); }
-    void setAffineTransform(const cg::AffineTransform& t) {
-        transform_ = Transform3D::makeAffineTransform(t);
+    const Transform3D& transform() const { return rare_ ? rare_->transform : identityTransform(); }
+    void setTransform(const Transform3D& t) {
+        if (rare_ || !t.isIdentity()) rare().transform = t;
     }
+    // The 2-D part of the transform; setting it replaces the whole transform by its embedding.
+    cg::AffineTransform affineTransform() const { return transform().affineTransform(); }
+    void setAffineTransform(const cg::AffineTransform& t) { setTransform(Transform3D::makeAffineTransform(t)); }
 
     // The bounding box, in the superlayer's coordinates, of the bounds moved so that the anchor point
     // sits at the position and transformed about it.
@@ -76,8 +76,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
     void setHidden(bool hidden) { hidden_ = hidden; }
     float opacity() const { return opacity_; }
     void setOpacity(float opacity) { opacity_ = opacity; }
-    const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+    const std::optional<Color>& backgroundColor() const { return rare_ ? rare_->backgroundColor : noColor(); }
+    void setBackgroundColor(std::optional<Color> color) {
+        if (rare_ || color) rare().backgroundColor = color;
+    }
 
     // Key-value storage for values the layer itself does not know. Setting an empty value removes the key.
     void setValue(const std::string& key, std::any value);
@@ -102,6 +104,20 @@ class Layer : public std::enable_shared_from_this<Layer> {
         AnimationRef animation;
         bool finished = false;  // its completion already ran (kept because not removed on completion)
     };
+    // What most layers never set, held apart until first set: a map holds tens of thousands of layers.
+    struct Rare {
+        Transform3D transform;
+        std::optional<Color> backgroundColor;
+        std::vector<std::pair<std::string, std::any>> values;
+        std::vector<StoredAnimation> animations;
+    };
+    Rare& rare() {
+        if (!rare_) rare_ = std::make_unique<Rare>();
+        return *rare_;
+    }
+    static const Transform3D& identityTransform();
+    static const std::optional<Color>& noColor();
+
     static void completeLater(const AnimationRef& animation, bool finished);
     void animationDidFinish(const AnimationRef& animation);
 
@@ -112,12 +128,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     cg::Point position_;
     cg::Point anchorPoint_{0.5, 0.5};
     Float zPosition_ = 0;
-    Transform3D transform_;
     bool hidden_ = false;
     float opacity_ = 1;
-    std::optional<Color> backgroundColor_;
-    std::vector<std::pair<std::string, std::any>> values_;
-    std::vector<StoredAnimation> animations_;
+    std::unique_ptr<Rare> rare_;  // null: identity transform, no background colour, values or animations
 };
 
 using LayerRef = std::shared_ptr<Layer>;
