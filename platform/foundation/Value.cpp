@@ -15,6 +15,49 @@ Dict::Dict(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) set(key, value);
 }
 
+Dict::Dict(const Dict& other) : entries_(other.entries_) {
+    if (other.index_) index_ = std::make_unique<std::unordered_map<std::string, std::size_t>>(*other.index_);
+}
+
+Dict& Dict::operator=(const Dict& other) {
+    if (&other != this) {
+        Dict copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+Dict::Dict(Dict&& other) noexcept : entries_(std::move(other.entries_)), index_(std::move(other.index_)) {
+    other.entries_.clear();
+}
+
+Dict& Dict::operator=(Dict&& other) noexcept {
+    if (&other != this) {
+        entries_ = std::move(other.entries_);
+        index_ = std::move(other.index_);
+        other.entries_.clear();
+    }
+    return *this;
+}
+
+Dict::~Dict() = default;
+
+std::size_t Dict::positionOf(std::string_view key) const {
+    if (index_) {
+        const auto it = index_->find(std::string(key));
+        return it == index_->end() ? entries_.size() : it->second;
+    }
+    for (std::size_t i = 0; i < entries_.size(); ++i)
+        if (entries_[i].first == key) return i;
+    return entries_.size();
+}
+
+void Dict::buildIndex() {
+    index_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
+    index_->reserve(entries_.size() * 2);
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
+}
+
 std::vector<std::string> Dict::keys() const {
     std::vector<std::string> keys;
     keys.reserve(entries_.size());
@@ -27,8 +70,8 @@ bool Dict::contains(std::string_view key) const {
 }
 
 const Value* Dict::find(std::string_view key) const {
-    const auto it = index_.find(std::string(key));
-    return it == index_.end() ? nullptr : &entries_[it->second].second;
+    const std::size_t position = positionOf(key);
+    return position == entries_.size() ? nullptr : &entries_[position].second;
 }
 
 Value* Dict::find(std::string_view key) {
@@ -46,25 +89,27 @@ void Dict::set(std::string key, Value value) {
         *existing = std::move(value);
         return;
     }
-    index_.emplace(key, entries_.size());
+    if (index_) index_->emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
+    if (!index_ && entries_.size() > kLinearLimit) buildIndex();
 }
 
 bool Dict::remove(std::string_view key) {
-    const auto it = index_.find(std::string(key));
-    if (it == index_.end()) return false;
-    const std::size_t position = it->second;
-    index_.erase(it);
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
-    for (auto& [k, i] : index_) {
-        if (i > position) --i;
+    const std::size_t position = positionOf(key);
+    if (position == entries_.size()) return false;
+    if (index_) {
+        index_->erase(entries_[position].first);
+        for (auto& [k, i] : *index_) {
+            if (i > position) --i;
+        }
     }
+    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
     return true;
 }
 
 void Dict::clear() {
     entries_.clear();
-    index_.clear();
+    index_.reset();
 }
 
 void Dict::merge(const Dict& other) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ class Dict {
 
     Dict() = default;
     Dict(std::initializer_list<Entry> entries);  // a repeated key: the last value wins, first position kept
+    Dict(const Dict& other);
+    Dict& operator=(const Dict& other);
+    Dict(Dict&& other) noexcept;
+    Dict& operator=(Dict&& other) noexcept;
+    ~Dict();
 
     std::size_t size() const;
     bool empty() const;
@@ -63,8 +69,16 @@ class Dict {
     static Dict fromJSON(const nlohmann::ordered_json& json);
 
   private:
+    // Up to this many entries a key is looked for by walking them: most dictionaries are small (an
+    // element's attributes, a shape's id lists), and for them that is quicker than hashing and costs no
+    // memory.
+    static constexpr std::size_t kLinearLimit = 8;
+    std::size_t positionOf(std::string_view key) const;  // entries_.size() when absent
+    void buildIndex();
+
     std::vector<Entry> entries_;
-    std::unordered_map<std::string, std::size_t> index_;  // key → position in entries_
+    // Key → position in entries_; made once the dictionary grows past kLinearLimit, null until then.
+    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index_;
 };
 
 class Value {

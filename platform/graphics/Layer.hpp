@@ -63,7 +63,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     }
     // The 2-D part of the transform; setting it replaces the whole transform by its embedding.
     cg::AffineTransform affineTransform() const { return transform().affineTransform(); }
-    void setAffineTransform(const cg::AffineTransform& t) { setTransform(Transform3D::makeAffineTransform(t)); }
+    void setAffineTransform(const cg::AffineTransform& t) {
+        setTransform(Transform3D::makeAffineTransform(t));
+    }
 
     // The bounding box, in the superlayer's coordinates, of the bounds moved so that the anchor point
     // sits at the position and transformed about it.

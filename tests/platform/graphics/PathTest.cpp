@@ -270,9 +270,12 @@ TEST(PathTest, ContainsRingOfTwoCircles) {
         bool reversedNonZero, sameNonZero, evenOdd;
     };
     const Case cases[] = {
-        {{0, 0}, false, true, false},  {{4.99, 0}, false, true, false},   {{0, -5.01}, true, true, true},
-        {{7, 7}, true, true, true},    {{7.2, 7.2}, false, false, false},  // just outside the outer circle
-                                                                           // (radius 10.18)
+        {{0, 0}, false, true, false},
+        {{4.99, 0}, false, true, false},
+        {{0, -5.01}, true, true, true},
+        {{7, 7}, true, true, true},
+        {{7.2, 7.2}, false, false, false},  // just outside the outer circle
+                                            // (radius 10.18)
         {{9.99, 0}, true, true, true},
     };
     for (const Case& c : cases) {
@@ -332,14 +335,27 @@ TEST(PathTest, CopiesChangeIndependently) {
     const std::vector<PathElement> before = original.elements();
 
     const std::vector<std::pair<const char*, void (*)(Path&)>> changes = {
-        {"move", [](Path& p) { p.moveTo({9, 9}); }},
-        {"line", [](Path& p) { p.lineTo({1, 1}); }},
-        {"quad", [](Path& p) { p.quadTo({1, 1}, {2, 2}); }},
-        {"cubic", [](Path& p) { p.curveTo({1, 1}, {2, 2}, {3, 3}); }},
+        {"move",
+         [](Path& p) {
+             p.moveTo({9, 9});
+         }},
+        {"line",
+         [](Path& p) {
+             p.lineTo({1, 1});
+         }},
+        {"quad",
+         [](Path& p) {
+             p.quadTo({1, 1}, {2, 2});
+         }},
+        {"cubic",
+         [](Path& p) {
+             p.curveTo({1, 1}, {2, 2}, {3, 3});
+         }},
         {"close", [](Path& p) { p.close(); }},
         {"rect", [](Path& p) { p.addRect(Rect::make(0, 0, 1, 1)); }},
         {"append", [](Path& p) { p.append(p); }},
-        {"reserve and shrink", [](Path& p) {
+        {"reserve and shrink",
+         [](Path& p) {
              p.reserve(64);
              p.shrinkToFit();
          }},
