@@ -41,6 +41,16 @@ cg::Rect Path::drawPath() {
     const WyvoKPointsAndPathsParser& reader = pathParser();
     cg::Path path;
     segments_.emplace();
+    // Room for one piece per command letter and four per arc (an arc of up to a full turn is drawn in
+    // quarter pieces), so that the lists seldom grow while they are filled; what is left over is given
+    // back at the end.
+    std::size_t expected = 1;
+    for (const char c : points) {
+        if (commandLetters().contains(static_cast<char32_t>(static_cast<unsigned char>(c))))
+            expected += (c == 'A' || c == 'a') ? 4 : 1;
+    }
+    path.reserve(expected);
+    segments_->reserve(expected);
     ns::Scanner scanner(points);
     cg::Point current;
     WyvoSVGCurve prevCurve = SVGCurveZero;
@@ -146,6 +156,7 @@ cg::Rect Path::drawPath() {
     if (elementClassName.find("SVGIcon") != std::string::npos && hasTransformationMatrix())
         path = path.transformed(transformationMatrix);
     keepOutline(std::move(path));
+    if (segments_->capacity() > segments_->size()) segments_->shrink_to_fit();
     pathFrame = bezierPath->boundingBox();
     return pathFrame;
 }
