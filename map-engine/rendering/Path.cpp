@@ -52,6 +52,9 @@ cg::Rect Path::drawPath() {
     path.reserve(expected);
     segments_->reserve(expected);
     ns::Scanner scanner(points);
+    // One command at a time: its letter and arguments, read by a scanner of its own (kept for every command).
+    std::string commandText;
+    ns::Scanner command{std::string()};
     cg::Point current;
     WyvoSVGCurve prevCurve = SVGCurveZero;
     // What the last command drew: 'C' after C or S, 'Q' after Q or T, 0 otherwise. A smooth curve mirrors
@@ -66,7 +69,8 @@ cg::Rect Path::drawPath() {
         if (run->size() > 1) scanner.setScanLocation(scanner.scanLocation() - (run->size() - 1));
 
         if (letter == 'Z' || letter == 'z') {
-            ns::Scanner command(std::string(1, letter));
+            commandText.assign(1, letter);
+            command.resetText(commandText);
             const cg::Point start = reader.readCloseCommand(command, path, current);
             storeSegmentsWithLastCoordinate(current, start);
             current = start;
@@ -75,9 +79,11 @@ cg::Rect Path::drawPath() {
             continue;
         }
 
-        const auto arguments = scanner.scanUpToCharactersFromSet(commandLetters());
+        const auto arguments = scanner.scanUpToCharactersFromSetView(commandLetters());
         if (!arguments) continue;  // a letter without arguments is dropped
-        ns::Scanner command(std::string(1, letter) + *arguments);
+        commandText.assign(1, letter);
+        commandText.append(*arguments);
+        command.resetText(commandText);
         const bool relative = letter >= 'a' && letter <= 'z';
         const cg::Point base = relative ? current : cg::Point{};
         const cg::Point before = current;
