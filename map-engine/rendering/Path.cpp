@@ -1,5 +1,6 @@
 #include "map-engine/rendering/Path.hpp"
 
+#include <string_view>
 #include <utility>
 
 #include "platform/foundation/CharacterSet.hpp"
@@ -45,9 +46,12 @@ cg::Rect Path::drawPath() {
     // quarter pieces), so that the lists seldom grow while they are filled; what is left over is given
     // back at the end.
     std::size_t expected = 1;
+    constexpr std::string_view otherLetters = "MmLlCcVvHhSsQqTtZz";
     for (const char c : points) {
-        if (commandLetters().contains(static_cast<char32_t>(static_cast<unsigned char>(c))))
-            expected += (c == 'A' || c == 'a') ? 4 : 1;
+        if (c == 'A' || c == 'a')
+            expected += 4;
+        else if (otherLetters.find(c) != std::string_view::npos)
+            ++expected;
     }
     path.reserve(expected);
     segments_->reserve(expected);
