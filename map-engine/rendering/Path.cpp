@@ -1,5 +1,6 @@
 #include "map-engine/rendering/Path.hpp"
 
+#include <array>
 #include <string_view>
 #include <utility>
 
@@ -13,6 +14,18 @@ namespace {
 const ns::CharacterSet& commandLetters() {
     static const ns::CharacterSet set = ns::CharacterSet::fromString("MmLlCcVvHhAaSsQqTtZz");
     return set;
+}
+
+// How many pieces a command letter draws at least (an arc up to four); 0 for any other character.
+std::size_t piecesOfLetter(char c) {
+    static constexpr auto table = [] {
+        std::array<unsigned char, 256> t{};
+        for (const char letter : std::string_view("MmLlCcVvHhSsQqTtZz"))
+            t[static_cast<unsigned char>(letter)] = 1;
+        t['A'] = t['a'] = 4;
+        return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -46,13 +59,7 @@ cg::Rect Path::drawPath() {
     // quarter pieces), so that the lists seldom grow while they are filled; what is left over is given
     // back at the end.
     std::size_t expected = 1;
-    constexpr std::string_view otherLetters = "MmLlCcVvHhSsQqTtZz";
-    for (const char c : points) {
-        if (c == 'A' || c == 'a')
-            expected += 4;
-        else if (otherLetters.find(c) != std::string_view::npos)
-            ++expected;
-    }
+    for (const char c : points) expected += piecesOfLetter(c);
     path.reserve(expected);
     segments_->reserve(expected);
     ns::Scanner scanner(points);
@@ -68,7 +75,7 @@ cg::Rect Path::drawPath() {
 
     // Every turn takes at least one command letter, so the loop ends; text before the first letter (or
     // after a close) that is not a letter ends it at once.
-    while (const auto run = scanner.scanCharactersFromSet(commandLetters())) {
+    while (const auto run = scanner.scanCharactersFromSetView(commandLetters())) {
         const char letter = (*run)[0];
         if (run->size() > 1) scanner.setScanLocation(scanner.scanLocation() - (run->size() - 1));
 

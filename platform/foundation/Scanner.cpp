@@ -161,6 +161,10 @@ std::optional<std::string_view> Scanner::scanWhileView(const CharacterSet& set, 
     return scanned;
 }
 
+std::optional<std::string_view> Scanner::scanCharactersFromSetView(const CharacterSet& set) {
+    return scanWhileView(set, true);
+}
+
 std::optional<std::string_view> Scanner::scanUpToCharactersFromSetView(const CharacterSet& set) {
     return scanWhileView(set, false);
 }

@@ -41,7 +41,8 @@ class Scanner {
     std::optional<std::string> scanString(std::string_view literal);
     std::optional<std::string> scanCharactersFromSet(const CharacterSet& set);
     std::optional<std::string> scanUpToCharactersFromSet(const CharacterSet& set);
-    // The same, as a view into the scanner's text (valid while the text stays).
+    // The two set scans as views into the scanner's text (valid while the text stays).
+    std::optional<std::string_view> scanCharactersFromSetView(const CharacterSet& set);
     std::optional<std::string_view> scanUpToCharactersFromSetView(const CharacterSet& set);
     std::optional<std::string> scanUpToString(std::string_view stop);
 

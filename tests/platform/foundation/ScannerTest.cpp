@@ -70,6 +70,9 @@ TEST(ScannerTest, starting_over_on_another_text_and_view_scans) {
         EXPECT_EQ(s.scanDouble(), fresh.scanDouble())
             << text;  // blanks are not skipped: both fail on "  1.5"
         EXPECT_EQ(s.scanUpToCharactersFromSetView(colon), fresh.scanUpToCharactersFromSet(colon)) << text;
+        EXPECT_EQ(s.scanCharactersFromSetView(ns::CharacterSet::letters()),
+                  fresh.scanCharactersFromSet(ns::CharacterSet::letters()))
+            << text;
         EXPECT_EQ(s.isAtEnd(), fresh.isAtEnd()) << text;
     }
 }
