@@ -47,6 +47,7 @@ const std::optional<Color>& Layer::noColor() {
 
 cg::Rect Layer::frame() const {
     const Transform3D& transform_ = transform();
+    const cg::Point anchorPoint_ = anchorPoint();
     const cg::Size size = bounds_.size;
     const Float left = -anchorPoint_.x * size.width, top = -anchorPoint_.y * size.height;
     if (transform_.isIdentity())
@@ -74,6 +75,7 @@ cg::Rect Layer::frame() const {
 void Layer::setFrame(const cg::Rect& frame) {
     if (frame.isNull()) return;
     const cg::Rect f = frame.standardized();
+    const cg::Point anchorPoint_ = anchorPoint();
     bounds_.size = f.size;
     position_ = {f.origin.x + anchorPoint_.x * f.size.width, f.origin.y + anchorPoint_.y * f.size.height};
 }

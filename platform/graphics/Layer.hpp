@@ -4,6 +4,8 @@
 // them. Layers are shared objects (std::shared_ptr); a layer holds its sublayers strongly and its
 // superlayer weakly. Layers belong to the main thread.
 #include <any>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,14 +54,19 @@ class Layer : public std::enable_shared_from_this<Layer> {
     cg::Point position() const { return position_; }
     void setPosition(cg::Point position) { position_ = position; }
     // In unit coordinates of the bounds: (0, 0) top left, (1, 1) bottom right. Default (0.5, 0.5).
-    cg::Point anchorPoint() const { return anchorPoint_; }
-    void setAnchorPoint(cg::Point anchor) { anchorPoint_ = anchor; }
-    Float zPosition() const { return zPosition_; }
-    void setZPosition(Float z) { zPosition_ = z; }
+    cg::Point anchorPoint() const { return rare_ ? rare_->anchorPoint : kDefaultAnchorPoint; }
+    void setAnchorPoint(cg::Point anchor) {
+        if (rare_ || anchor != kDefaultAnchorPoint) rare().anchorPoint = anchor;
+    }
+    Float zPosition() const { return rare_ ? rare_->zPosition : 0; }
+    void setZPosition(Float z) {
+        if (rare_ || z != 0 || std::signbit(z)) rare().zPosition = z;
+    }
 
     const Transform3D& transform() const { return rare_ ? rare_->transform : identityTransform(); }
     void setTransform(const Transform3D& t) {
-        if (rare_ || !t.isIdentity()) rare().transform = t;
+        // Kept apart only when it differs from the identity in any bit (a negative zero included).
+        if (rare_ || std::memcmp(&t, &identityTransform(), sizeof t) != 0) rare().transform = t;
     }
     // The 2-D part of the transform; setting it replaces the whole transform by its embedding.
     cg::AffineTransform affineTransform() const { return transform().affineTransform(); }
@@ -107,7 +114,10 @@ class Layer : public std::enable_shared_from_this<Layer> {
         bool finished = false;  // its completion already ran (kept because not removed on completion)
     };
     // What most layers never set, held apart until first set: a map holds tens of thousands of layers.
+    static constexpr cg::Point kDefaultAnchorPoint{0.5, 0.5};
     struct Rare {
+        cg::Point anchorPoint = kDefaultAnchorPoint;
+        Float zPosition = 0;
         Transform3D transform;
         std::optional<Color> backgroundColor;
         std::vector<std::pair<std::string, std::any>> values;
@@ -128,11 +138,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     std::weak_ptr<Layer> superlayer_;
     cg::Rect bounds_;
     cg::Point position_;
-    cg::Point anchorPoint_{0.5, 0.5};
-    Float zPosition_ = 0;
     bool hidden_ = false;
     float opacity_ = 1;
-    std::unique_ptr<Rare> rare_;  // null: identity transform, no background colour, values or animations
+    std::unique_ptr<Rare> rare_;  // null: the defaults, no values or animations
 };
 
 using LayerRef = std::shared_ptr<Layer>;
