@@ -21,7 +21,8 @@ struct WyvoMapPath {
 struct WyvoMap {
     std::int64_t id = 0;
     std::string name;
-    std::string svg;  // the SVG text of the map
+    std::string svg;      // the SVG text of the map
+    std::string svgFile;  // where it was read from: the path inside the bundle ("maps/level-0.svg")
     double width = 0;
     double height = 0;
     std::optional<double> mmPerPixel;  // pixels per metre = 1000 / mmPerPixel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <map>
 #include <set>
@@ -13,6 +14,7 @@
 
 #include "corekit/WyvoRouteGraph.hpp"
 #include "platform/foundation/File.hpp"
+#include "platform/foundation/JSON.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace wyvo {
@@ -38,17 +40,24 @@ const Json* member(const Json& object, const char* key) {
     return &*it;
 }
 
+// An integer that must fit 64 signed bits: a larger one would wrap around to another id.
+std::int64_t int64Of(const Json& v, const std::string& what) {
+    if (v.is_number_unsigned() && v.get<std::uint64_t>() > static_cast<std::uint64_t>(INT64_MAX))
+        fail(what + " " + std::to_string(v.get<std::uint64_t>()) + " is beyond the 64-bit integer range");
+    return v.get<std::int64_t>();
+}
+
 std::int64_t requireInt(const Json& object, const char* key, const std::string& where) {
     const Json* v = member(object, key);
     if (!v || !v->is_number_integer()) fail(where + ": \"" + key + "\" must be an integer");
-    return v->get<std::int64_t>();
+    return int64Of(*v, where + ": \"" + key + "\"");
 }
 
 std::optional<std::int64_t> optionalInt(const Json& object, const char* key, const std::string& where) {
     const Json* v = member(object, key);
     if (!v) return std::nullopt;
     if (!v->is_number_integer()) fail(where + ": \"" + key + "\" must be an integer");
-    return v->get<std::int64_t>();
+    return int64Of(*v, where + ": \"" + key + "\"");
 }
 
 std::optional<double> optionalNumber(const Json& object, const char* key, const std::string& where) {
@@ -96,18 +105,16 @@ std::vector<std::int64_t> intList(const Json& object, const char* key, const std
     std::vector<std::int64_t> out;
     for (const auto& v : requireArray(object, key, where)) {
         if (!v.is_number_integer()) fail(where + ": \"" + key + "\" must hold integers");
-        out.push_back(v.get<std::int64_t>());
+        out.push_back(int64Of(v, where + ": \"" + key + "\""));
     }
     return out;
 }
 
 Json parseDocument(const std::string& text) {
-    Json doc;
-    try {
-        doc = Json::parse(text);
-    } catch (const nlohmann::json::exception& e) {
-        fail(std::string("venue.json is not valid JSON (") + e.what() + ")");
-    }
+    std::string error;
+    auto parsed = ns::parseJSON(text, &error);
+    if (!parsed) fail("venue.json is not valid JSON (" + error + ")");
+    Json doc = std::move(*parsed);
     if (!doc.is_object()) fail("venue.json must hold an object");
     if (auto version = optionalInt(doc, "version", "venue"); version && *version != kFormatVersion)
         fail("unsupported format version " + idText(*version));
@@ -245,7 +252,8 @@ private:
             const std::string where = "map " + idText(map->id);
             if (venue_->maps.getById(map->id)) fail("duplicate map id " + idText(map->id));
             map->name = optionalString(o, "name", where).value_or("");
-            map->svg = requireFile(requireString(o, "svg", where), where);
+            map->svgFile = requireString(o, "svg", where);
+            map->svg = requireFile(map->svgFile, where);
             map->width = requireNumber(o, "width", where);
             map->height = requireNumber(o, "height", where);
             if (map->width <= 0 || map->height <= 0) fail(where + ": width and height must be positive");
@@ -257,7 +265,7 @@ private:
                     fail(where + ": a waypoint must be [id, x, y]");
                 const double x = w[1].get<double>(), y = w[2].get<double>();
                 if (!std::isfinite(x) || !std::isfinite(y)) fail(where + ": waypoint coordinates must be finite");
-                auto wp = std::make_shared<WyvoWaypoint>(w[0].get<std::int64_t>(), map->id, x, y);
+                auto wp = std::make_shared<WyvoWaypoint>(int64Of(w[0], where + ": waypoint id"), map->id, x, y);
                 if (!waypoints_.emplace(*wp->id, wp).second) fail("duplicate waypoint id " + idText(*wp->id));
                 map->waypoints.add(wp);
             }
@@ -267,8 +275,8 @@ private:
                     if (!v.is_number_integer()) fail(where + ": a path must hold integer ids");
                 }
                 auto path = std::make_shared<WyvoMapPath>();
-                path->waypointIds = {p[0].get<std::int64_t>(), p[1].get<std::int64_t>()};
-                path->pathTypeId = p.size() == 3 ? p[2].get<std::int64_t>() : 1;
+                path->waypointIds = {int64Of(p[0], where + ": path waypoint id"), int64Of(p[1], where + ": path waypoint id")};
+                path->pathTypeId = p.size() == 3 ? int64Of(p[2], where + ": path type id") : 1;
                 bool good = true;
                 for (auto id : path->waypointIds) {
                     if (!map->waypoints.getById(id)) {

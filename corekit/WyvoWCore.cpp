@@ -1,6 +1,11 @@
 #include "corekit/WyvoWCore.hpp"
 
+#include <atomic>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +19,9 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/foundation/Text.hpp"
+#include "platform/foundation/XmlReader.hpp"
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -71,6 +79,65 @@ std::string percentDecode(const std::string& s) {
 
 bool isHttp(const std::string& host) { return host.rfind("http://", 0) == 0 || host.rfind("https://", 0) == 0; }
 
+std::string secondsText(double seconds) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g s", seconds);
+    return buf;
+}
+
+// The bundle of venue `venueId` must hold that venue.
+WyvoVenueLoader::Result checkedId(WyvoVenueLoader::Result result, std::int64_t venueId) {
+    if (result.venue && result.venue->id != venueId) {
+        return {nullptr, makeError(kWyvoErrorBadBundle, "Invalid venue bundle: the bundle of venue " + std::to_string(venueId) +
+                                                             " holds venue " + std::to_string(result.venue->id))};
+    }
+    return result;
+}
+
+bool endsWithSvg(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (auto& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".svg";
+}
+
+// An SVG file must be a well-formed XML document whose root element is <svg>: a truncated transfer or an
+// error page served in its place is not.
+std::optional<std::string> svgProblem(const std::string& bytes) {
+    struct Root : ns::XmlReaderDelegate {
+        std::string name;
+        void didStartElement(const std::string& element, const ns::XmlAttributes&) override {
+            if (name.empty()) name = element;
+        }
+    } root;
+    ns::XmlReader reader(bytes);
+    if (!reader.parse(root)) return "it is not a well-formed SVG document (" + reader.error().description() + ")";
+    if (root.name != "svg") return "its root element is <" + root.name + ">, not <svg>";
+    return std::nullopt;
+}
+
+// Staging folders are named ".staging-<venue>-p<process>-<random>"; one whose process is gone was left by
+// a fetch that was killed. Folders of a running process (another fetch at this moment) are left alone.
+void removeLeftoverStaging(const fs::path& hostFolder, std::int64_t venueId) {
+    const std::string prefix = ".staging-" + std::to_string(venueId) + "-";
+    std::error_code ec;
+    if (!fs::is_directory(hostFolder, ec)) return;
+    for (const auto& entry : fs::directory_iterator(hostFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) != 0) continue;
+        const std::string rest = name.substr(prefix.size());
+        bool alive = false;
+        if (rest.size() > 1 && rest[0] == 'p') {
+            const long long pid = std::atoll(rest.c_str() + 1);
+            alive = pid > 0 && pid <= INT_MAX && (pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+        }
+        if (!alive) {
+            ns::log("Venue " + std::to_string(venueId) + ": removing an unfinished download left in the cache");
+            fs::remove_all(entry.path(), ec);
+        }
+    }
+}
+
 class Fetcher {
 public:
     Fetcher(const WyvoWCore::Settings& s, std::int64_t venueId) : s_(s), venueId_(venueId) {
@@ -81,17 +148,21 @@ public:
                     {"X-Customer-Id", std::to_string(s.customerId)}};
         if (!s.locale.empty()) headers_.emplace_back("Accept-Language", s.locale);
         folder_ = fs::path(s.cacheDirectory) / hostKey(s.host) / std::to_string(venueId);
+        deadline_ = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(std::max(0.0, s.downloadTimeoutSeconds)));
     }
 
     WyvoVenueLoader::Result run() {
+        removeLeftoverStaging(folder_.parent_path(), venueId_);
         const bool cached = fs::exists(folder_ / kCompleteMarker) && fs::exists(folder_ / "venue.json");
-        if (cached && !s_.autoReloadCache) return WyvoVenueLoader::loadFolder(folder_.string());
+        if (cached && !s_.autoReloadCache) return loadCached();
 
-        auto reply = ns::HttpTransport::get(base_ + "venue.json", headers_);
+        auto reply = get("venue.json");
         if (!reply.error.empty() || reply.status >= 500) {
             if (cached) {
                 ns::log("Venue " + std::to_string(venueId_) + " could not be refreshed; using the cached copy");
-                return WyvoVenueLoader::loadFolder(folder_.string());
+                return loadCached();
             }
             return {nullptr, makeError(kWyvoErrorNetwork, "Cannot fetch venue " + std::to_string(venueId_) + ": " +
                                                               (reply.error.empty() ? "HTTP " + std::to_string(reply.status)
@@ -107,35 +178,89 @@ public:
 
         if (cached) {
             auto old = ns::readFile((folder_ / "venue.json").string());
-            if (old && *old == reply.body) return WyvoVenueLoader::loadFolder(folder_.string());
+            if (old && *old == reply.body) return loadCached();
         }
         std::string error;
         const auto files = WyvoVenueLoader::referencedFiles(reply.body, &error);
         if (!error.empty()) return {nullptr, makeError(kWyvoErrorBadBundle, error)};
 
-        std::random_device rd;
-        const fs::path staging = folder_.parent_path() / (".staging-" + std::to_string(venueId_) + "-" + std::to_string(rd()));
+        // Everything is fetched into a staging folder and checked there; only a complete, readable bundle
+        // replaces the cached one. Any failure leaves the cache as it was.
+        const fs::path staging = stagingPath();
         std::error_code ec;
         fs::remove_all(staging, ec);
         for (const auto& rel : files) {
             if (!WyvoVenueLoader::isSafeRelativePath(rel))
                 return cleanUp(staging, makeError(kWyvoErrorBadBundle, "Invalid venue bundle: file path \"" + rel + "\" leaves the bundle"));
-            auto file = ns::HttpTransport::get(base_ + ns::percentEncode(rel, "/"), headers_);
-            if (file.status == 404) continue;  // the loader reports what is missing
+            auto file = get(ns::percentEncode(rel, "/"));
             if (!file.ok())
-                return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot fetch " + rel + ": " +
-                                                                     (file.error.empty() ? "HTTP " + std::to_string(file.status) : file.error)));
+                return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot fetch " + rel + " of venue " + std::to_string(venueId_) +
+                                                                     ": " + (file.error.empty() ? "HTTP " + std::to_string(file.status) : file.error)));
+            if (endsWithSvg(rel)) {
+                if (auto problem = svgProblem(file.body))
+                    return cleanUp(staging, makeError(kWyvoErrorBadBundle, "Invalid venue bundle: " + rel + ": " + *problem));
+            }
             if (!ns::writeFile((staging / rel).string(), file.body)) return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot write the venue cache"));
         }
-        if (!ns::writeFile((staging / "venue.json").string(), reply.body) || !ns::writeFile((staging / kCompleteMarker).string(), ""))
+        if (!ns::writeFile((staging / "venue.json").string(), reply.body))
             return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot write the venue cache"));
-        fs::remove_all(folder_, ec);
+
+        // The staged bundle is read as it will be served (its resources named in the final folder).
+        auto result = checkedId(WyvoVenueLoader::load(
+                                    reply.body, [&](const std::string& rel) { return ns::readFile((staging / rel).string()); },
+                                    folder_.string()),
+                                venueId_);
+        if (result.error) return cleanUp(staging, result.error);
+        if (!ns::writeFile((staging / kCompleteMarker).string(), ""))
+            return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot write the venue cache"));
+
+        // Swap: the old copy steps aside under a staging name (removed below, or by the next load if this
+        // process dies now), the new one takes its place; if that fails, the old one comes back.
+        const fs::path previous = stagingPath();
+        const bool hadPrevious = fs::exists(folder_, ec);
+        if (hadPrevious) {
+            fs::rename(folder_, previous, ec);
+            if (ec) return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot write the venue cache"));
+        }
         fs::rename(staging, folder_, ec);
-        if (ec) return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot write the venue cache"));
-        return WyvoVenueLoader::loadFolder(folder_.string());
+        if (ec) {
+            if (hadPrevious) fs::rename(previous, folder_, ec);
+            return cleanUp(staging, makeError(kWyvoErrorNetwork, "Cannot write the venue cache"));
+        }
+        fs::remove_all(previous, ec);
+        return result;
     }
 
 private:
+    WyvoVenueLoader::Result loadCached() { return checkedId(WyvoVenueLoader::loadFolder(folder_.string()), venueId_); }
+
+    fs::path stagingPath() const {
+        static std::atomic<unsigned> counter{0};
+        std::random_device rd;
+        return folder_.parent_path() / (".staging-" + std::to_string(venueId_) + "-p" + std::to_string(::getpid()) + "-" +
+                                        std::to_string(rd()) + "-" + std::to_string(counter++));
+    }
+
+    // One deadline bounds the whole download: each request may only take the time that is left.
+    ns::HttpResponse get(const std::string& rel) {
+        const double left = std::chrono::duration<double>(deadline_ - std::chrono::steady_clock::now()).count();
+        if (left <= 0) {
+            ns::HttpResponse late;
+            late.error = "the download did not finish within " + secondsText(s_.downloadTimeoutSeconds);
+            late.failure = ns::HttpFailure::timedOut;
+            return late;
+        }
+        ns::HttpRequest request;
+        request.url = base_ + rel;
+        request.headers = headers_;
+        request.timeoutSeconds = left;
+        request.connectTimeoutSeconds = std::min(left, 10.0);
+        auto response = ns::HttpTransport::perform(request);
+        if (response.failure == ns::HttpFailure::timedOut)
+            response.error = "the download did not finish within " + secondsText(s_.downloadTimeoutSeconds);
+        return response;
+    }
+
     WyvoVenueLoader::Result cleanUp(const fs::path& staging, WyvoErrorPtr error) {
         std::error_code ec;
         fs::remove_all(staging, ec);
@@ -147,6 +272,7 @@ private:
     std::string base_;
     std::vector<std::pair<std::string, std::string>> headers_;
     fs::path folder_;
+    std::chrono::steady_clock::time_point deadline_;
 };
 
 WyvoVenueLoader::Result loadVenue(const WyvoWCore::Settings& s, std::int64_t venueId) {
@@ -164,12 +290,7 @@ WyvoVenueLoader::Result loadVenue(const WyvoWCore::Settings& s, std::int64_t ven
     const fs::path bundle = fs::path(folder) / std::to_string(venueId);
     if (!fs::exists(bundle / "venue.json"))
         return {nullptr, makeError(kWyvoErrorNotFound, "Venue not found: " + std::to_string(venueId))};
-    auto result = WyvoVenueLoader::loadFolder(bundle.string());
-    if (result.venue && result.venue->id != venueId) {
-        return {nullptr, makeError(kWyvoErrorBadBundle, "Invalid venue bundle: the bundle of venue " + std::to_string(venueId) +
-                                                             " holds venue " + std::to_string(result.venue->id))};
-    }
-    return result;
+    return checkedId(WyvoVenueLoader::loadFolder(bundle.string()), venueId);
 }
 
 }  // namespace
@@ -195,6 +316,11 @@ void WyvoWCore::setDelegate(std::weak_ptr<WyvoWCoreDelegate> delegate) {
 void WyvoWCore::setCacheDirectory(std::string path) {
     std::lock_guard lock(mutex_);
     settings_.cacheDirectory = std::move(path);
+}
+
+void WyvoWCore::setDownloadTimeout(double seconds) {
+    std::lock_guard lock(mutex_);
+    settings_.downloadTimeoutSeconds = seconds;
 }
 
 std::string WyvoWCore::cacheDirectory() const {

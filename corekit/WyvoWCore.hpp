@@ -1,7 +1,9 @@
 #pragma once
 // The venue data service. A host names where venue bundles live: a folder, a file:// URL or an
 // http(s):// base URL; the bundle of venue V is the folder V below it (V/venue.json and its files).
-// Bundles fetched over HTTP are kept in an on-disk cache.
+// Bundles fetched over HTTP are kept in an on-disk cache. A fetch is all-or-nothing: a bundle replaces the
+// cached copy only when every file it names arrived, venue.json reads as the venue asked for and every SVG
+// file is a well-formed SVG document; otherwise the load fails naming the file and the cached copy stays.
 //
 // Calling order: initCustomerWithDictionary, setDelegate, clearAllCache (when asked),
 // populateVenueByVenueId, populateBuildingInVenue, destroyActiveVenue. Every completion runs exactly
@@ -46,12 +48,15 @@ public:
     // Where fetched bundles are kept. Default: $XDG_CACHE_HOME/wyvo-corekit, else ~/.cache/wyvo-corekit.
     void setCacheDirectory(std::string path);
     std::string cacheDirectory() const;
+    // The time one fetch of a bundle over HTTP may take, venue.json and every file together (default 120 s).
+    void setDownloadTimeout(double seconds);
 
     struct Settings {
         std::int64_t customerId = 0;
         bool autoReloadCache = true;
         std::string host, clientId, clientSecret, locale;
         std::string cacheDirectory;
+        double downloadTimeoutSeconds = 120;
     };
 
 private:

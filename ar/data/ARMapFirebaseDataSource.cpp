@@ -7,6 +7,7 @@
 #include "ar/common/QXError.hpp"
 #include "platform/foundation/Log.hpp"
 #include "services/realtime-db/Database.hpp"
+#include "services/realtime-db/DatabaseError.hpp"
 
 namespace wyvo {
 
@@ -87,14 +88,23 @@ void ARMapFirebaseDataSource::getMapName(
                 completion(std::nullopt, std::nullopt);
                 return;
             }
-            for (const DataSnapshot& child : maps.children()) {
-                // A key the database could not hold (only a hand-made document has one) is skipped.
-                if (keyMatches(child.key(), id) && DatabaseReference::isValidKey(child.key())) {
-                    completion(child.key(), std::nullopt);
-                    return;
+            std::optional<std::string> found;
+            try {
+                for (const DataSnapshot& child : maps.children()) {
+                    // A key the database could not hold (only a hand-made document has one) is skipped.
+                    if (keyMatches(child.key(), id) && DatabaseReference::isValidKey(child.key())) {
+                        found = child.key();
+                        break;
+                    }
                 }
+            } catch (const std::bad_alloc&) {
+                const ns::Error error = DatabaseError::make(
+                    DatabaseErrorCode::tooLarge, "The maps node is too large for the memory available");
+                ns::log(error.localizedDescription());
+                completion(std::nullopt, error);
+                return;
             }
-            completion(std::nullopt, std::nullopt);
+            completion(std::move(found), std::nullopt);
         },
         [completion](const ns::Error& error) {
             ns::log(error.localizedDescription());
@@ -175,6 +185,11 @@ std::optional<ARAnchorItemData> ARMapFirebaseDataSource::convertDictToAnchorItem
     for (const ns::Value& n : *transform->asArray()) {
         if (!isNumber(n)) return std::nullopt;
         numbers.push_back(n.doubleValue());
+    }
+    if (numbers.size() < 16) {
+        // Kept as stored (the length is not checked), but a transform needs 16 numbers: say which anchor.
+        ns::log("AR map anchor \"" + *id->asString() + "\": its originTransform holds " + std::to_string(numbers.size()) +
+                " numbers, not 16");
     }
     return ARAnchorItemData{*id->asString(), *position, Matrix4x4(std::move(numbers))};
 }

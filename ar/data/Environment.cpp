@@ -1,6 +1,8 @@
 #include "ar/data/Environment.hpp"
 
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 #include <mutex>
 #include <optional>
 
@@ -15,6 +17,7 @@ struct State {
     std::recursive_mutex mutex;  // held while a value is computed, so readers arriving together wait for it
     std::optional<std::string> path;
     std::optional<ns::Dict> info;
+    std::vector<std::string> nonTextKeys;  // read from <date> or <data>: not text settings
     std::optional<std::string> baseURL;
     std::optional<std::string> oneSignalAppId;
 };
@@ -32,7 +35,9 @@ std::string defaultInfoPlistPath() {
 
 std::string textSetting(const ns::Dict& info, const char* key, const char* fatalMessage) {
     const ns::Value* value = info.find(key);
-    if (!value || !value->isString()) ns::fatalError(fatalMessage);
+    const auto& nonText = state().nonTextKeys;
+    if (!value || !value->isString() || std::find(nonText.begin(), nonText.end(), key) != nonText.end())
+        ns::fatalError(fatalMessage);
     return *value->asString();
 }
 
@@ -53,6 +58,7 @@ void Environment::resetForTesting() {
     std::lock_guard lock(state().mutex);
     state().path.reset();
     state().info.reset();
+    state().nonTextKeys.clear();
     state().baseURL.reset();
     state().oneSignalAppId.reset();
 }
@@ -68,6 +74,7 @@ const ns::Dict& Environment::infoDictionary() {
             ns::fatalError("Plist file not found");
         }
         state().info = std::move(*parsed.value.asDict());
+        state().nonTextKeys = std::move(parsed.nonTextKeys);
     }
     return *state().info;
 }

@@ -4,7 +4,9 @@
 //
 // Header fields are listed in the order they were set. The values of fields that carry credentials
 // (Authorization, Cookie, and any field whose name mentions a token, a secret, a password, a session, an
-// API key or authentication) are printed as "<redacted>".
+// API key or authentication) are printed as "<redacted>". Secrets elsewhere are hidden the same way: the
+// user information of a URL, the values of query items and of JSON body members whose names mention a
+// token, a secret, a password, a key or a signature (or are credential field names).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,13 @@ struct NetworkLogger {
                                     const std::optional<ns::Error>& error);
 
     static bool isCredentialField(std::string_view name);
+    // A query item or JSON member name whose value is not shown.
+    static bool isSecretName(std::string_view name);
+    // The URL text with its user information and secret query values replaced by "<redacted>".
+    static std::string redactedURL(std::string_view url);
+    // A JSON object body with the values of secret members (at any depth) replaced by "<redacted>";
+    // any other body unchanged.
+    static std::string redactedBody(const std::string& body);
     // An error as the platform writes it: Error Domain=<domain> Code=<code> "<description>".
     static std::string errorDescription(const ns::Error& error);
 };

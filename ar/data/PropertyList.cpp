@@ -64,6 +64,7 @@ class PlistBuilder final : public ns::XmlReaderDelegate {
     ns::Value result;
     bool haveResult = false;
     std::optional<std::string> error;
+    std::vector<std::string> nonTextKeys;
 
     void didStartElement(const std::string& name, const ns::XmlAttributes&) override {
         if (error) return;
@@ -121,7 +122,11 @@ class PlistBuilder final : public ns::XmlReaderDelegate {
             stack_.back().pendingKey = text_;
             return;
         }
-        if (name == "string" || name == "date") return add(ns::Value(text_));
+        if (name == "string") return add(ns::Value(text_));
+        if (name == "date") {
+            noteNonText();
+            return add(ns::Value(text_));
+        }
         if (name == "true" || name == "false") {
             if (!isBlank(text_)) return fail("text inside <" + name + "/>");
             return add(ns::Value(name == "true"));
@@ -129,6 +134,7 @@ class PlistBuilder final : public ns::XmlReaderDelegate {
         if (name == "data") {
             auto bytes = base64Decoded(text_);
             if (!bytes) return fail("<data> is not base64");
+            noteNonText();
             return add(ns::Value(std::move(*bytes)));
         }
         const std::string_view number = trimmed(text_);
@@ -162,6 +168,12 @@ class PlistBuilder final : public ns::XmlReaderDelegate {
     std::string text_;
     bool sawPlist_ = false;
 
+    // The value about to be added to the top-level dictionary came from <date> or <data>.
+    void noteNonText() {
+        if (stack_.size() == 1 && stack_.back().isDict && stack_.back().pendingKey)
+            nonTextKeys.push_back(*stack_.back().pendingKey);
+    }
+
     void fail(std::string why) {
         if (!error) error = std::move(why);
     }
@@ -193,19 +205,19 @@ class PlistBuilder final : public ns::XmlReaderDelegate {
 }  // namespace
 
 PropertyList::Parsed PropertyList::read(std::string_view document) {
-    if (document.substr(0, 6) == "bplist") return {ns::Value(), "binary property lists are not supported"};
+    if (document.substr(0, 6) == "bplist") return {ns::Value(), "binary property lists are not supported", {}};
     PlistBuilder builder;
     ns::XmlReader reader(document);
-    if (!reader.parse(builder)) return {ns::Value(), "not well-formed XML: " + reader.error().description()};
-    if (builder.error) return {ns::Value(), builder.error};
-    if (!builder.haveResult) return {ns::Value(), std::string("no value in the property list")};
-    return {std::move(builder.result), std::nullopt};
+    if (!reader.parse(builder)) return {ns::Value(), "not well-formed XML: " + reader.error().description(), {}};
+    if (builder.error) return {ns::Value(), builder.error, {}};
+    if (!builder.haveResult) return {ns::Value(), std::string("no value in the property list"), {}};
+    return {std::move(builder.result), std::nullopt, std::move(builder.nonTextKeys)};
 }
 
 PropertyList::Parsed PropertyList::readFile(const std::string& path) {
     std::string error;
     auto text = ns::readFile(path, &error);
-    if (!text) return {ns::Value(), error};
+    if (!text) return {ns::Value(), error, {}};
     return read(*text);
 }
 

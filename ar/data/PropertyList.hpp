@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Value.hpp"
 
@@ -18,6 +19,9 @@ struct PropertyList {
     struct Parsed {
         ns::Value value;                   // the top-level value (null when refused)
         std::optional<std::string> error;  // why the document was refused
+        // Keys of the top-level dictionary whose values were <date> or <data>: held as text, but not text
+        // settings.
+        std::vector<std::string> nonTextKeys;
     };
     static constexpr std::size_t kMaxDepth = 64;
 

@@ -4,7 +4,8 @@
 //
 // Threads: setupLocalization may be called from any thread and does its work in the background;
 // updateFrame, resolveAnchors, stopResolvingAnchors and cleanup are called on the main thread, and
-// resolve successes are reported there.
+// resolve successes are reported there. CloudAnchorLocalization checks this: a call from another thread
+// stops the process with "CloudAnchorLocalization.<operation> must be called on the main thread".
 #include <exception>
 #include <functional>
 #include <future>

@@ -146,11 +146,13 @@ void CloudAnchorLocalization::setupLocalization(OnError onError, SetupCompletion
 }
 
 void CloudAnchorLocalization::updateFrame(const arkit::ARFrame& frame) {
+    ns::assertMainThread("CloudAnchorLocalization.updateFrame");
     if (const auto& session = state_->garSession) session->update(frame);
 }
 
 void CloudAnchorLocalization::resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
                                              OnLocalizationSuccess onLocalizationSuccess) {
+    ns::assertMainThread("CloudAnchorLocalization.resolveAnchors");
     for (const auto& anchor : anchors) {
         const auto& session = state_->garSession;
         if (!session) {
@@ -177,10 +179,12 @@ void CloudAnchorLocalization::resolveAnchors(const std::vector<ARAnchorItemData>
 }
 
 void CloudAnchorLocalization::stopResolvingAnchors() {
+    ns::assertMainThread("CloudAnchorLocalization.stopResolvingAnchors");
     state_->cancelResolves();
 }
 
 void CloudAnchorLocalization::cleanup() {
+    ns::assertMainThread("CloudAnchorLocalization.cleanup");
     ++state_->generation;
     state_->garSession.reset();
     state_->cancelResolves();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -14,6 +15,40 @@
 #include "platform/graphics/Renderer.hpp"
 
 namespace wyvo::host {
+
+namespace {
+
+// True when some pixel differs from the white the canvas is cleared to.
+bool drawsAnything(const cg::Image& image) {
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const ca::Color c = image.pixel(x, y);
+            if (c.red < 0.99 || c.green < 0.99 || c.blue < 0.99) return true;
+        }
+    }
+    return false;
+}
+
+// Shapes get their look from the class rules of the map's style sheet (".Units{fill:#EAF0F6;}" in its
+// <style> element), by the class the shapes carry.
+std::string whyNothingIsStyled(const WyvoBaseLayer& map, const std::optional<ns::Dict>& classStyles) {
+    std::string classes;
+    for (const auto& layer : map.getAllLayers()) {
+        // Only the layers made from the map's classes; the engine's own layers carry no shapes of the map.
+        if (layer && layer->parentMap() && !layer->name().empty() && classes.find("\"" + layer->name() + "\"") == std::string::npos)
+            classes += (classes.empty() ? "\"" : ", \"") + layer->name() + "\"";
+    }
+    std::string why = "no shape got a visible style. Map shapes are styled by the class rules of the map's style "
+                      "sheet (a <style> element with rules such as .Units{fill:#EAF0F6;stroke:#8FA6BF;}), "
+                      "matched by each shape's class";
+    if (!classStyles || classStyles->empty()) return why + "; this map's style sheet has no class rules";
+    std::string rules;
+    for (const auto& key : classStyles->keys()) rules += (rules.empty() ? "." : ", .") + key;
+    return why + "; this map has rules for " + rules + " but its shapes carry the classes " +
+           (classes.empty() ? std::string("(none)") : classes);
+}
+
+}  // namespace
 
 CanvasToPngResult renderCanvasToPNG(const std::string& svgPath, const std::string& pngPath,
                                     const CanvasToPngOptions& options) {
@@ -28,6 +63,10 @@ CanvasToPngResult renderCanvasToPNG(const std::string& svgPath, const std::strin
         result.error = "the zoom and the rotation must be finite numbers";
         return result;
     }
+    if (std::fabs(options.rotation) > std::numeric_limits<float>::max()) {
+        result.error = "the rotation is beyond what the canvas angle can hold";
+        return result;
+    }
     std::ifstream in(svgPath, std::ios::binary);
     if (!in) {
         result.error = "cannot read " + svgPath;
@@ -40,9 +79,12 @@ CanvasToPngResult renderCanvasToPNG(const std::string& svgPath, const std::strin
     canvas->setBackgroundColor(ui::Color::white());
     WyvoRendering renderKit(canvas);
     std::optional<ns::Error> failure;
-    renderKit.showMapWithId(
-        1, text.str(),
-        [&](bool, std::optional<ns::Dict>, std::optional<ns::Error> error) { failure = std::move(error); });
+    std::optional<ns::Dict> classStyles;
+    renderKit.showMapWithId(1, text.str(),
+                            [&](bool, std::optional<ns::Dict> styles, std::optional<ns::Error> error) {
+                                failure = std::move(error);
+                                classStyles = std::move(styles);
+                            });
     auto& loop = ns::RunLoop::main();
     loop.runUntilIdle();
     if (failure) {
@@ -74,6 +116,11 @@ CanvasToPngResult renderCanvasToPNG(const std::string& svgPath, const std::strin
         return result;
     }
     std::string error;
+    if (!drawsAnything(image)) {
+        // Read without error, yet nothing to see: say why rather than write a blank picture.
+        result.error = svgPath + ": the map shows nothing: " + whyNothingIsStyled(*map, classStyles);
+        return result;
+    }
     if (!image.writePNG(pngPath, &error)) {
         result.error = error;
         return result;

@@ -7,12 +7,17 @@
 // that it is ready, lists the venue's buildings and floors, shows every floor map of the default
 // building in the engine's canvas and writes it as a PNG, and routes between the first and the last
 // destination.
+#include <cmath>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/CanvasToPng.hpp"
+#include "examples/host/MovingObjects.hpp"
 #include "examples/host/PrintInstructions.hpp"
 #include "examples/host/RouteToPng.hpp"
 #include "platform/foundation/Log.hpp"
@@ -41,11 +46,9 @@ const char* floorName(const wyvo::WyvoActiveVenue& venue, std::int64_t mapId) {
 }
 
 int drawMap(const std::string& svgPath, const std::string& pngPath, double zoom = 0, double degrees = 0) {
-    wyvo::host::CanvasToPngResult r;
-    {
-        ns::LogCapture quiet;  // editors' own elements are reported line by line; not of interest here
-        r = wyvo::host::renderCanvasToPNG(svgPath, pngPath, {1024, 700, zoom, degrees});
-    }
+    // The map reader's own lines (elements it does not draw, styles it cannot use) reach the console: they
+    // tell the user of this tool why a map looks as it does.
+    const wyvo::host::CanvasToPngResult r = wyvo::host::renderCanvasToPNG(svgPath, pngPath, {1024, 700, zoom, degrees});
     if (!r.ok) {
         std::fprintf(stderr, "map %s: %s\n", svgPath.c_str(), r.error.c_str());
         return 1;
@@ -111,16 +114,23 @@ int showVenue(const std::string& host, const std::string& outDir) {
 
     auto delegate = std::make_shared<HostDelegate>();
     wyvo::WyvoRef engine;
+    std::vector<std::string> reasons;  // what the readers said about a map or bundle they could not use
     {
         ns::LogCapture quiet;  // editors' own elements are reported line by line; not of interest here
         engine = wyvo::Wyvo::initWithOptions(options);
         engine->setDelegate(delegate);
-        if (!runMainLoopUntil(delegate->done, 30)) {
+        const bool started = runMainLoopUntil(delegate->done, 30);
+        for (const auto& line : quiet.lines()) {
+            if (line.find("could not be") != std::string::npos) reasons.push_back(line);
+        }
+        if (!started) {
+            for (const auto& line : reasons) std::fprintf(stderr, "%s\n", line.c_str());
             std::fprintf(stderr, "venue: timed out starting on %s\n", host.c_str());
             return 1;
         }
     }
     if (delegate->failure || !engine->controller()) {
+        for (const auto& line : reasons) std::fprintf(stderr, "%s\n", line.c_str());
         std::fprintf(stderr, "venue: %s\n", delegate->failure ? delegate->failure->text().c_str() : "not loaded");
         return 1;
     }
@@ -185,8 +195,8 @@ int showVenue(const std::string& host, const std::string& outDir) {
         if (!from) from = d;
         to = d;
     }
-    if (!from || from == to) return 0;
     for (std::int64_t accessibility : {100, 0}) {
+        if (!from || from == to) break;
         const wyvo::WyvoRoute route = venue->wayfind(from->waypoints.front(), to->waypoints.front(), accessibility);
         std::printf("Route \"%s\" -> \"%s\"%s: %zu legs\n", from->name.value_or("?").c_str(),
                     to->name.value_or("?").c_str(), accessibility == 0 ? " (step-free)" : "", route.size());
@@ -197,7 +207,21 @@ int showVenue(const std::string& host, const std::string& outDir) {
         }
         wyvo::host::printInstructions(route, controller);
     }
-    return 0;
+
+    // The user's marker, a moving object and rerouting.
+    ns::LogCapture quiet;
+    const bool moved = wyvo::host::showMovingObjects(
+        *controller, outDir,
+        [&](const wyvo::WyvoMapPtr& map, const std::string& pngPath) { return writeFloorPNG(*controller, map, pngPath); });
+    return moved ? 0 : 1;
+}
+
+// A command-line number: the whole text must be one finite number.
+std::optional<double> numberArgument(const std::string& text) {
+    double value = 0;
+    const std::size_t used = ns::parseDoublePrefix(text, value);
+    if (used == 0 || used != text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
 }
 
 }  // namespace
@@ -209,8 +233,19 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "usage: wyvo-host map FILE.svg [OUT.png [ZOOM [DEGREES]]]\n");
             return 2;
         }
-        return drawMap(argv[2], argc > 3 ? argv[3] : "map.png", argc > 4 ? ns::doubleValue(argv[4]) : 0,
-                       argc > 5 ? ns::doubleValue(argv[5]) : 0);
+        const auto zoom = argc > 4 ? numberArgument(argv[4]) : std::optional<double>(0);
+        if (!zoom) {
+            std::fprintf(stderr, "wyvo-host map: ZOOM must be a finite number (0 or less: the whole map), not \"%s\"\n",
+                         argv[4]);
+            return 2;
+        }
+        const auto degrees = argc > 5 ? numberArgument(argv[5]) : std::optional<double>(0);
+        if (!degrees || std::fabs(*degrees) > std::numeric_limits<float>::max()) {
+            std::fprintf(stderr, "wyvo-host map: DEGREES must be a finite number the canvas can turn by, not \"%s\"\n",
+                         argv[5]);
+            return 2;
+        }
+        return drawMap(argv[2], argc > 3 ? argv[3] : "map.png", *zoom, *degrees);
     }
     const std::string host = argc > 1 ? argv[1] : std::string(WYVO_SOURCE_DIR) + "/samples/venue";
     const std::string outDir = argc > 2 ? argv[2] : "out";

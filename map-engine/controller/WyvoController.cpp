@@ -85,7 +85,5 @@ void WyvoController::setMapLabelWyvoFont(const std::shared_ptr<WyvoFont>&) {}
 void WyvoController::applyDisplayModeToAllUnitsWithFont(const std::shared_ptr<ui::Font>&) {}
 void WyvoController::applyDisplayModeToAllUnitsWithWyvoFont(const std::shared_ptr<WyvoFont>&) {}
 void WyvoController::applyDisplayModeToShownMap(const WyvoMapPtr&, bool) {}
-void WyvoController::updateUserLocation(cg::Point, const WyvoMapPtr&, std::optional<double>,
-                                        std::optional<double>) {}
 
 }  // namespace wyvo

@@ -30,6 +30,7 @@
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
 #include "map-engine/rendering/WyvoIconView.hpp"
+#include "map-engine/rendering/WyvoMovingObject.hpp"
 #include "map-engine/rendering/WyvoRendering.hpp"
 #include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
 #include "map-engine/rendering/WyvoStyle.hpp"
@@ -127,8 +128,62 @@ class WyvoController : public WyvoRenderingKitDelegate,
     void applyDisplayModeToAllUnitsWithWyvoFont(const std::shared_ptr<WyvoFont>& font);
     // The display-mode contents of the units of the map just shown (parsedNow: read for this show).
     void applyDisplayModeToShownMap(const WyvoMapPtr& map, bool parsedNow);
+
+    // Moving objects, snapping, rerouting and the user's marker (WyvoControllerMovingObjects.cpp) -------
+    // Points are in map pixels. Snapping follows the object's settings (the user's marker's for the
+    // user): to the grid, else to a waypoint, else onto the kept route when that is asked for and a route
+    // is kept. The thresholds for route snapping and rerouting are always the user's marker's. The canvas
+    // commands are queued on the main queue; the user's command goes to the canvas at once.
+
+    // Needs a parsed map and a layer name; sets the object's layer name, map id and (snapped) position.
+    // The sub-layer is interactive and hidden as the layer settings ("interactive", "invisible") say.
+    void addMovingObject(const WyvoMovingObjectRef& object, const WyvoMapPtr& map, cg::Point point,
+                         const std::string& layerName);
+    void removeMovingObject(const WyvoMovingObjectRef& object);
+    // No duration: the object's speed. A snapping object follows the route between the waypoints nearest
+    // to it and to the point.
+    void updateMovingObject(const WyvoMovingObjectRef& object, const WyvoMapPtr& map, cg::Point point,
+                            std::optional<float> duration);
+    // Every object (no map), or those whose mapId (or `map`, when the host set it) is the map's id.
+    std::vector<WyvoMovingObjectRef> getAllMovingObjectsOnMap(const WyvoMapPtr& map) const;
+    // The nearest point of the map's two-waypoint segments (the point itself without any).
+    cg::Point applySnapToGridWithPoint(cg::Point point, const WyvoMapPtr& map) const;
+    cg::Point applySnapToWaypointWithPoint(cg::Point point, const WyvoMapPtr& map) const;
+    // The nearest point of the kept route when it lies within the user's snapping threshold.
+    cg::Point applySnapToWayfindingPathWithPoint(cg::Point point, const WyvoMapPtr& map) const;
+    struct DistanceToPath {
+        float shortestDistance = 0;
+        cg::Point shortestIntersect;
+    };
+    // Against the first leg of the kept route on the map; none without such a leg. A leg of one point
+    // gives the largest float at (0, 0).
+    std::optional<DistanceToPath> getShortestDistanceToPathWith(cg::Point point, const WyvoMapPtr& map) const;
+    // Reroutes, from the nearest waypoint of `map`, when the point is farther from the route than the
+    // user's threshold (or the route has no leg on the map).
+    void applyRerouteOfwayfindingPath(cg::Point point, const WyvoMapPtr& map);
+    // A new route from the waypoint nearest to the point on the map shown to the kept route's destination,
+    // with its accessibility, obstacles and style; the kept route stays when no new one is found.
+    void rerouteWayfindingAtPoint(cg::Point point);
+    // Objects in that layer of every parsed map, placed directly or in their containers.
+    void hideAllMovingObjectsOnLayer(const std::string& layerName);
+    void showAllMovingObjectsOnLayer(const std::string& layerName);
+    void hideMovingObject(const WyvoMovingObjectRef& object);
+    void showMovingObject(const WyvoMovingObjectRef& object);
+    // A view of the host placed on the map's "componentsLayer".
+    void addComponent(const ui::ViewRef& view, const WyvoMapPtr& map, cg::Point point, bool rotateWithMap,
+                      bool scaleWithMap);
+    void removeComponent(const ui::ViewRef& view, const WyvoMapPtr& map);
+    // The waypoint nearest to (x, y) on the map z; null for no point or a map the venue does not have.
+    WyvoWaypointPtr getNearestWaypointWithWyvoPoint(const std::optional<WyvoPoint>& point) const;
+    // The shared marker, made blue, not interactive and on "userLocationLayer" on first use.
+    const WyvoUserLocationRef& userLocation();
+    const std::vector<WyvoMovingObjectRef>& movingObjectsArray() const { return movingObjectsArray_; }
+    // Moves the user's marker (snapped as it asks), lists it and reroutes when it asks for that.
     void updateUserLocation(cg::Point point, const WyvoMapPtr& floorMap, std::optional<double> orientation,
                             std::optional<double> confidenceRadius);
+    // Finished moves of the canvas go on to the delegate.
+    bool implementsMovingObjectAnimationComplete() const override { return true; }
+    void movingObjectAnimationComplete(const std::shared_ptr<WyvoMovingObject>& movingObject) override;
 
 
     // Routes (WyvoControllerRoutes.cpp) -------------------------------------------------------------
@@ -293,6 +348,14 @@ class WyvoController : public WyvoRenderingKitDelegate,
     void drawPlainLeg(const WyvoPathPerFloorPtr& leg, PathFamily family, const WyvoStyleRef& style);
     void drawRouteFamily(const WyvoRoute& route, const WyvoStyleRef& style, bool optimal, int routeIndex);
     void makeWayfindLayerInteractive();
+    // Moving objects.
+    std::vector<WyvoMovingObjectRef> movingObjectsArray_;
+    WyvoUserLocationRef userLocation_;
+    bool keptRouteIsEmpty() const { return currentPathsPerFloor_.empty(); }
+    cg::Point snapPoint(cg::Point point, const WyvoMapPtr& map, const WyvoMovingObject& settings) const;
+    void rerouteFrom(cg::Point point, const WyvoMapPtr& startMap);
+    void setMovingObjectHidden(const WyvoMovingObjectRef& object, bool hidden);
+    void setAllMovingObjectsOnLayerHidden(const std::string& layerName, bool hidden);
     void blockGrid(const char* what, const WyvoWaypointPtr& a, const WyvoWaypointPtr& b, bool block);
 };
 

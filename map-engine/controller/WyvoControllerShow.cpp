@@ -18,6 +18,13 @@ namespace {
 
 constexpr const char* kMapViewError = "mapView cannot be nil";
 
+// "1 (maps/level-0.svg)": the map's id and the file it was read from, when known.
+std::string mapName(const WyvoMap& map) {
+    std::string name = std::to_string(map.id);
+    if (!map.svgFile.empty()) name += " (" + map.svgFile + ")";
+    return name;
+}
+
 WyvoErrorPtr showError() {
     return WyvoError::initWithErrorType(3, std::nullopt, kMapViewError);
 }
@@ -213,8 +220,7 @@ void WyvoController::showMapInViewWithCompletionHandler(CompletionHandler comple
             map->id, map->svg,
             [&](bool alreadyParsed, std::optional<ns::Dict> classStyles, std::optional<ns::Error> error) {
                 if (error) {
-                    ns::log("Map " + std::to_string(map->id) + " could not be shown: " +
-                            error->localizedDescription());
+                    ns::log("Map " + mapName(*map) + " could not be shown: " + error->localizedDescription());
                     call(completionHandler, showError());
                     return;
                 }
@@ -290,7 +296,7 @@ void WyvoController::parseMap(const WyvoMapPtr& map, CompletionHandler completio
     renderer()->parseMapWithId(map->id, map->svg, [&](std::optional<ns::Error> error) {
         called = true;
         if (error) {
-            ns::log("Map " + std::to_string(map->id) + " could not be parsed: " + error->localizedDescription());
+            ns::log("Map " + mapName(*map) + " could not be parsed: " + error->localizedDescription());
             call(completionHandler, showError());
         } else {
             call(completionHandler, nullptr);

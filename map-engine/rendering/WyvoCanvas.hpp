@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
+#include "map-engine/rendering/WyvoCanvasCommands.hpp"
 #include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
 #include "map-engine/rendering/WyvoStyle.hpp"
 #include "map-engine/rendering/WyvoTransform.hpp"
@@ -35,7 +36,11 @@ namespace wyvo {
 
 class WyvoIconView;
 class WyvoLabel;
-class WyvoUserLocation;
+
+// Posted (default centre, no sender) when a moving object or the user's marker finished a move, to a
+// map delegate that implements movingObjectAnimationComplete: its userObjects["MovingObject"] is the
+// object (a WyvoMovingObject).
+inline constexpr const char* kAnimationMovingObjectNotification = "WYVO_ANIMATION_MOVINGOBJECT";
 
 class WyvoCanvas : public ui::ScrollView,
                    public ui::ScrollViewDelegate,
@@ -172,6 +177,37 @@ class WyvoCanvas : public ui::ScrollView,
     // corner. Animated: a 0.55 s spring, then scrollViewDidEndZooming.
     void zoomToPoint(cg::Point point, double scale, bool animated);
 
+    // Items, components and the user's marker (WyvoCanvasItems.cpp) ------------------------------------
+    // An item or component sits in a container (a WyvoItemView of its size whose only subview it is);
+    // the container is what is placed and moved. The marker sits directly in its map's
+    // "userLocationLayer". Moves run as chains of one-shot timers on the main run loop; each updateItem
+    // starts a new move of the item, and the steps and completions of a move it replaced do nothing.
+    // A finished move is told to the map delegate and posted as kAnimationMovingObjectNotification.
+    // The commands are virtual so that a canvas that is watched can see them arrive.
+
+    virtual void addItem(const WyvoAddItemCommand& command);
+    // A straight move to `point`, or a route move along `wayfindData`, changing floors through `allMaps`.
+    // An item without a container does not move.
+    virtual void updateItem(const WyvoUpdateItemCommand& command);
+    // Takes the item's containers off the map's sub-layer named by its layerName; a move under way goes
+    // on (a floor change removes and adds the item while it moves).
+    virtual void removeItem(const WyvoRemoveItemCommand& command);
+    // Adding a view that is a component already first takes its old container off the map.
+    virtual void addComponent(const WyvoAddComponentCommand& command);
+    // Finds the view only in the map's "componentsLayer"; acts on the main queue.
+    virtual void removeComponent(const WyvoRemoveComponentCommand& command);
+    // The marker jumps on its first placement and on another floor, and otherwise moves at its speed;
+    // while tracking, the map follows it (and turns against its heading when one is given).
+    virtual void updateUserLocation(const WyvoUpdateUserLocationCommand& command);
+    // Puts the canvas's marker into the map's "userLocationLayer" (made when missing) on the main queue.
+    void showUserLocationOnLayer(const WyvoBaseLayerRef& layer);
+    // Moves the marker without animation; while tracking, scrolls so that it is in the middle of the
+    // canvas.
+    void setPosition(cg::Point point);
+    // The steps of a move (run by the canvas's own timers).
+    void animateItems(WyvoUpdateItemCommand command);
+    void startAnimationLoop(WyvoUpdateItemCommand command);
+
     // Icons -------------------------------------------------------------------------------------------
     // An icon belongs to an amenity (path type) when its amenityTypeId (pathTypeId) is not empty and has
     // the integer value of the type's id; it stands at a waypoint when its waypointId has the integer
@@ -301,6 +337,15 @@ class WyvoCanvas : public ui::ScrollView,
   private:
     // The user-location marker stops following the user.
     void stopTrackingUserLocation();
+    // The container in itemsArray whose first subview is the item, or null.
+    WyvoItemViewRef containerOfItem(const WyvoMovingObject& item) const;
+    bool isCurrentMove(const WyvoMovingObjectRef& item, std::uint64_t generation) const;
+    // The item leaves its map for `mapId` and is placed at `point` there when allMaps has it; the
+    // command's container becomes the new one.
+    void changeFloor(WyvoUpdateItemCommand& command, std::int64_t mapId, cg::Point point);
+    void reportFinishedMove(const WyvoMovingObjectRef& object);
+    // The named sub-layer of the map, made and added when missing.
+    static MapLayerRef subLayerOf(const WyvoBaseLayerRef& map, const std::string& name);
     // The touch in the shown map's coordinates (the canvas's own without a map).
     cg::Point touchInMap(const ui::GestureRecognizer& recognizer) const;
     // The element under the point (map coordinates), searching the shown map from its top layer.
@@ -323,6 +368,17 @@ class WyvoCanvas : public ui::ScrollView,
     std::uint64_t iconsGeneration_ = 0;  // which icon set the icons layers were made from
     std::vector<ui::ViewRef> itemsArray_;
     std::vector<ui::ViewRef> componentsArray_;
+    // Per item: its current move and that move's next step. The step timers hold only weak references, so
+    // an item, its container and its maps are never kept alive by their own move.
+    struct ItemMove {
+        std::uint64_t generation = 0;
+        std::optional<WyvoUpdateItemCommand> nextStep;
+    };
+    std::map<std::weak_ptr<WyvoMovingObject>, ItemMove, std::owner_less<std::weak_ptr<WyvoMovingObject>>>
+        moveGenerations_;
+    // Schedules `step` with the command after `seconds`, kept as the item's pending step.
+    void scheduleStep(double seconds, WyvoUpdateItemCommand command,
+                      void (WyvoCanvas::*step)(WyvoUpdateItemCommand));
     cg::Rect restrictBounds_;
     bool isDoubleTapEnabled_ = false;
     ns::Dict doubleTapOptions_;

@@ -42,7 +42,9 @@ class WyvoRenderingKitDelegate {
     virtual void canvasScrollViewDidEndPanning(WyvoCanvas& /*canvas*/, cg::Point /*point*/) {}
     // The canvas angle changed by the rotation gesture, or the map turned with the user's heading.
     virtual void canvasScrollViewDidRotateByDegrees(WyvoCanvas& /*canvas*/, float /*degrees*/) {}
-    // A moving object or the user-location marker finished its move.
+    // A moving object or the user-location marker finished its move. The canvas reports finished moves
+    // (here and by notification) only to a delegate that answers true to the query below.
+    virtual bool implementsMovingObjectAnimationComplete() const { return false; }
     virtual void movingObjectAnimationComplete(const std::shared_ptr<WyvoMovingObject>& /*movingObject*/) {}
 };
 

@@ -19,17 +19,35 @@ void initialiseCurl() {
 struct Transfer {
     HttpResponse* response;
     std::size_t limit;
+    CURL* curl = nullptr;
     bool tooLarge = false;
+    bool outOfMemory = false;
+    bool reserved = false;
 };
 
-std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+// Called by libcurl (C code): nothing may be thrown through it.
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
     if (t->response->body.size() + n > t->limit) {
         t->tooLarge = true;
         return 0;  // stops the transfer
     }
-    t->response->body.append(data, n);
+    try {
+        if (!t->reserved) {
+            // A declared length is reserved at once, so a large body is not copied while it grows.
+            t->reserved = true;
+            curl_off_t length = -1;
+            if (curl_easy_getinfo(t->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK && length > 0 &&
+                static_cast<std::size_t>(length) <= t->limit) {
+                t->response->body.reserve(static_cast<std::size_t>(length));
+            }
+        }
+        t->response->body.append(data, n);
+    } catch (const std::bad_alloc&) {
+        t->outOfMemory = true;
+        return 0;
+    }
     return n;
 }
 
@@ -40,14 +58,21 @@ std::string trim(std::string s) {
     return s;
 }
 
-std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) {
+std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
-    std::string line(data, n);
-    if (line.rfind("HTTP/", 0) == 0) {
-        t->response->headers.clear();  // a new reply after a redirect or "100 Continue"
-    } else if (auto colon = line.find(':'); colon != std::string::npos) {
-        t->response->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    try {
+        std::string line(data, n);
+        if (line.rfind("HTTP/", 0) == 0) {
+            t->response->headers.clear();  // a new reply after a redirect or "100 Continue"
+            t->response->body.clear();
+            t->reserved = false;
+        } else if (auto colon = line.find(':'); colon != std::string::npos) {
+            t->response->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+        }
+    } catch (const std::bad_alloc&) {
+        t->outOfMemory = true;
+        return 0;
     }
     return n;
 }
@@ -100,7 +125,14 @@ HttpResponse HttpTransport::perform(const HttpRequest& request) {
         return response;
     };
     if (!isMethodToken(request.method)) return refuse("Unsupported HTTP method", HttpFailure::invalidRequest);
-    const bool http = request.url.rfind("http://", 0) == 0 || request.url.rfind("https://", 0) == 0;
+    // The scheme is matched without regard to letter case ("HTTP://" is an http URL).
+    auto hasScheme = [&](std::string_view prefix) {
+        return request.url.size() >= prefix.size() &&
+               std::equal(prefix.begin(), prefix.end(), request.url.begin(), [](char p, char c) {
+                   return p == std::tolower(static_cast<unsigned char>(c));
+               });
+    };
+    const bool http = hasScheme("http://") || hasScheme("https://");
     if (!http || hasLineBreak(request.url)) return refuse("Unsupported URL", HttpFailure::invalidRequest);
     for (const auto& [k, v] : request.headers) {
         if (hasLineBreak(k) || hasLineBreak(v) || k.find(':') != std::string::npos || k.empty()) {
@@ -110,7 +142,7 @@ HttpResponse HttpTransport::perform(const HttpRequest& request) {
     initialiseCurl();
     CURL* curl = curl_easy_init();
     if (!curl) return refuse("Cannot start an HTTP transfer", HttpFailure::other);
-    Transfer transfer{&response, request.maxBodyBytes};
+    Transfer transfer{&response, request.maxBodyBytes, curl};
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_slist* headers = nullptr;
     for (const auto& [k, v] : request.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());
@@ -154,9 +186,18 @@ HttpResponse HttpTransport::perform(const HttpRequest& request) {
         if (transfer.tooLarge) {
             response.error = "Reply too large";
             response.failure = HttpFailure::tooLarge;
+        } else if (transfer.outOfMemory) {
+            response.error = "Reply too large for the memory available";
+            response.failure = HttpFailure::tooLarge;
         } else {
             response.error = errorBuffer[0] ? std::string(errorBuffer) : std::string(curl_easy_strerror(rc));
             response.failure = failureOf(rc);
+            // A redirect to a scheme the transport does not follow: a reply came, but the transfer failed.
+            long status = 0;
+            curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+            if (rc == CURLE_UNSUPPORTED_PROTOCOL && status >= 300 && status < 400) {
+                response.failure = HttpFailure::redirectRefused;
+            }
         }
     }
     curl_slist_free_all(headers);

@@ -11,7 +11,7 @@ namespace ns {
 
 struct HttpRequest {
     std::string method = "GET";  // an HTTP method token: "GET", "POST", "PUT", "DELETE", ...
-    std::string url;             // http:// or https:// only
+    std::string url;             // http:// or https:// only (any letter case); redirects follow these only
     std::vector<std::pair<std::string, std::string>> headers;
     std::string body;                    // sent when not empty, and always with POST
     double timeoutSeconds = 30;          // whole transfer
@@ -26,7 +26,8 @@ enum class HttpFailure {
     cannotConnect,   // name look-up or connection failed
     timedOut,
     notHttpReply,    // the peer answered, but not in HTTP
-    tooLarge,        // the reply passed maxBodyBytes
+    tooLarge,        // the reply passed maxBodyBytes, or the memory available
+    redirectRefused, // a redirect to a scheme other than http or https
     other,
 };
 

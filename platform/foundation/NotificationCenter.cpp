@@ -27,7 +27,8 @@ void NotificationCenter::removeObserver(ObserverToken token) {
     }
 }
 
-void NotificationCenter::post(const std::string& name, const Dict& userInfo, std::shared_ptr<void> sender) {
+void NotificationCenter::post(const std::string& name, const Dict& userInfo, std::shared_ptr<void> sender,
+                              std::map<std::string, std::shared_ptr<void>> userObjects) {
     std::vector<std::uint64_t> ids;
     {
         std::lock_guard lock(mutex_);
@@ -36,7 +37,7 @@ void NotificationCenter::post(const std::string& name, const Dict& userInfo, std
         }
     }
     if (ids.empty()) return;
-    const Notification notification{name, std::move(sender), userInfo};
+    const Notification notification{name, std::move(sender), userInfo, std::move(userObjects)};
     for (const std::uint64_t id : ids) {
         std::shared_ptr<const Block> block;
         {

@@ -15,6 +15,8 @@ struct Notification {
     std::string name;
     std::shared_ptr<void> object;  // the sender, when there is one
     Dict userInfo;
+    // Objects that travel with the user info, by key (a dictionary of values cannot hold them).
+    std::map<std::string, std::shared_ptr<void>> userObjects;
 };
 
 // Identifies one registration; default-constructed tokens identify none.
@@ -42,7 +44,8 @@ class NotificationCenter {
 
     // Calls the observers of `name` on the calling thread, in registration order, before returning.
     // Observers added during the post are not called for it.
-    void post(const std::string& name, const Dict& userInfo = {}, std::shared_ptr<void> sender = nullptr);
+    void post(const std::string& name, const Dict& userInfo = {}, std::shared_ptr<void> sender = nullptr,
+              std::map<std::string, std::shared_ptr<void>> userObjects = {});
 
     std::size_t observerCount() const;
     // Removes every observer. For tests.

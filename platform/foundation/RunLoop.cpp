@@ -1,6 +1,8 @@
 #include "platform/foundation/RunLoop.hpp"
 
 #include <algorithm>
+#include <atomic>
+#include <string>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -11,6 +13,8 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "platform/foundation/Log.hpp"
 
 namespace ns {
 
@@ -51,7 +55,9 @@ double Timer::fireDate() const {
 
 namespace {
 
+// A delay of +infinity stays infinite (never due); NaN, negative and -infinity delays count as none.
 double sanitizedDelay(double seconds) {
+    if (seconds == INFINITY) return INFINITY;
     return std::isfinite(seconds) && seconds > 0 ? seconds : 0;
 }
 
@@ -154,6 +160,23 @@ struct RunLoop::Impl {
     }
 };
 
+namespace {
+
+// The thread that turns the main run loop; before it first turns, the process's first thread (the one
+// that initialises the program's globals).
+const std::thread::id kFirstThread = std::this_thread::get_id();
+std::atomic<std::thread::id> gMainThread{kFirstThread};
+
+}  // namespace
+
+bool isMainThread() {
+    return std::this_thread::get_id() == gMainThread.load();
+}
+
+void assertMainThread(std::string_view operation) {
+    if (!isMainThread()) ns::fatalError(std::string(operation) + " must be called on the main thread");
+}
+
 RunLoop::RunLoop() : impl_(std::make_shared<Impl>()) {}
 
 RunLoop& RunLoop::main() {
@@ -187,8 +210,10 @@ void RunLoop::async(Block block) {
 
 void RunLoop::after(double seconds, Block block) {
     if (!block) return;
+    const double delay = sanitizedDelay(seconds);
+    if (std::isinf(delay)) return;  // never due: nothing is kept, so the loop can go idle
     std::lock_guard lock(impl_->mutex);
-    impl_->schedule(impl_->clock->now() + sanitizedDelay(seconds), Impl::Entry{std::move(block), {}, {}});
+    impl_->schedule(impl_->clock->now() + delay, Impl::Entry{std::move(block), {}, {}});
 }
 
 std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats,
@@ -202,11 +227,14 @@ std::shared_ptr<Timer> RunLoop::scheduleTimer(double interval, bool repeats,
     auto timer = std::make_shared<Timer>(state);
     std::lock_guard lock(impl_->mutex);
     state->fireDate = impl_->clock->now() + interval;
+    // A timer that is never due stays valid but is not kept by the loop.
+    if (std::isinf(interval)) return timer;
     impl_->schedule(state->fireDate, Impl::Entry{{}, timer, state});
     return timer;
 }
 
 std::size_t RunLoop::runUntilIdle() {
+    if (this == &main()) gMainThread = std::this_thread::get_id();
     {
         std::vector<Impl::Entry> garbage;
         std::lock_guard lock(impl_->mutex);
@@ -220,7 +248,8 @@ std::size_t RunLoop::runUntilIdle() {
 void RunLoop::advance(double seconds) {
     const auto clock = this->clock();
     const auto manual = std::dynamic_pointer_cast<ManualClock>(clock);
-    const double target = clock->now() + sanitizedDelay(seconds);
+    // Advancing by an infinite (or a meaningless) time is advancing by none.
+    const double target = clock->now() + (std::isfinite(seconds) && seconds > 0 ? seconds : 0);
     for (;;) {
         runUntilIdle();
         std::vector<Impl::Entry> garbage;

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <memory>
 
 namespace ns {
@@ -53,11 +54,13 @@ class RunLoop {
 
     // Appends a block to the main queue (FIFO). Safe to call from any thread.
     void async(Block block);
-    // Runs the block once `seconds` from now (0 or less: as soon as the loop turns, after queued work).
+    // Runs the block once `seconds` from now (0 or less, or NaN: as soon as the loop turns, after queued
+    // work). +infinity never runs it: the block is dropped.
     void after(double seconds, Block block);
     // One-shot or repeating timer firing `interval` seconds from now (and every `interval` after that when
     // repeating; a repeating interval of 0 or less is taken as 0.1 ms). The loop keeps the timer until it is
-    // invalidated; a one-shot timer invalidates itself after it fires. Safe to call from any thread.
+    // invalidated; a one-shot timer invalidates itself after it fires. An interval of +infinity gives a
+    // valid timer that never fires and that the loop does not keep. Safe to call from any thread.
     std::shared_ptr<Timer> scheduleTimer(double interval, bool repeats, std::function<void(Timer&)> fire);
 
     // Runs queued blocks and due timers until nothing is due now. Returns how many ran. Queued blocks go
@@ -95,6 +98,13 @@ class Timer {
   private:
     std::shared_ptr<State> state_;
 };
+
+// The main thread: the one that turns the main run loop (runUntilIdle, advance); until it first turns, the
+// process's first thread.
+bool isMainThread();
+// Stops the process with "<operation> must be called on the main thread" when called from another thread:
+// for operations whose state only the main thread may touch.
+void assertMainThread(std::string_view operation);
 
 // Shorthand for RunLoop::main().async(block): "dispatch to main" and "perform on main thread
 // without waiting" both land here.

@@ -3,7 +3,9 @@
 #include <climits>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
+#include "platform/foundation/JSON.hpp"
 #include "platform/foundation/Number.hpp"
 
 namespace ns {
@@ -15,47 +17,27 @@ Dict::Dict(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) set(key, value);
 }
 
-Dict::Dict(const Dict& other) : entries_(other.entries_) {
-    if (other.index_) index_ = std::make_unique<std::unordered_map<std::string, std::size_t>>(*other.index_);
-}
+Dict::Dict(const Dict& other)
+    : entries_(other.entries_), index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr) {}
 
 Dict& Dict::operator=(const Dict& other) {
-    if (&other != this) {
+    if (this != &other) {
         Dict copy(other);
         *this = std::move(copy);
     }
     return *this;
 }
 
-Dict::Dict(Dict&& other) noexcept : entries_(std::move(other.entries_)), index_(std::move(other.index_)) {
-    other.entries_.clear();
-}
-
-Dict& Dict::operator=(Dict&& other) noexcept {
-    if (&other != this) {
-        entries_ = std::move(other.entries_);
-        index_ = std::move(other.index_);
-        other.entries_.clear();
-    }
-    return *this;
-}
-
 Dict::~Dict() = default;
 
-std::size_t Dict::positionOf(std::string_view key) const {
-    if (index_) {
-        const auto it = index_->find(std::string(key));
-        return it == index_->end() ? entries_.size() : it->second;
-    }
-    for (std::size_t i = 0; i < entries_.size(); ++i)
-        if (entries_[i].first == key) return i;
-    return entries_.size();
+void Dict::buildIndex() {
+    index_ = std::make_unique<Index>();
+    index_->reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
 }
 
-void Dict::buildIndex() {
-    index_ = std::make_unique<std::unordered_map<std::string, std::size_t>>();
-    index_->reserve(entries_.size() * 2);
-    for (std::size_t i = 0; i < entries_.size(); ++i) index_->emplace(entries_[i].first, i);
+void Dict::reserve(std::size_t entries) {
+    entries_.reserve(entries);
 }
 
 std::vector<std::string> Dict::keys() const {
@@ -70,8 +52,14 @@ bool Dict::contains(std::string_view key) const {
 }
 
 const Value* Dict::find(std::string_view key) const {
-    const std::size_t position = positionOf(key);
-    return position == entries_.size() ? nullptr : &entries_[position].second;
+    if (index_) {
+        const auto it = index_->find(key);
+        return it == index_->end() ? nullptr : &entries_[it->second].second;
+    }
+    for (const auto& entry : entries_) {
+        if (entry.first == key) return &entry.second;
+    }
+    return nullptr;
 }
 
 Value* Dict::find(std::string_view key) {
@@ -89,19 +77,29 @@ void Dict::set(std::string key, Value value) {
         *existing = std::move(value);
         return;
     }
-    if (index_) index_->emplace(key, entries_.size());
     entries_.emplace_back(std::move(key), std::move(value));
-    if (!index_ && entries_.size() > kLinearLimit) buildIndex();
+    if (index_) {
+        index_->emplace(entries_.back().first, entries_.size() - 1);
+    } else if (entries_.size() >= kIndexedFrom) {
+        buildIndex();
+    }
 }
 
 bool Dict::remove(std::string_view key) {
-    const std::size_t position = positionOf(key);
-    if (position == entries_.size()) return false;
+    std::size_t position = entries_.size();
     if (index_) {
-        index_->erase(entries_[position].first);
+        const auto it = index_->find(key);
+        if (it == index_->end()) return false;
+        position = it->second;
+        index_->erase(it);
         for (auto& [k, i] : *index_) {
             if (i > position) --i;
         }
+    } else {
+        for (std::size_t i = 0; i < entries_.size(); ++i) {
+            if (entries_[i].first == key) position = i;
+        }
+        if (position == entries_.size()) return false;
     }
     entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(position));
     return true;
@@ -153,11 +151,55 @@ nlohmann::ordered_json Dict::toJSON() const {
     return json;
 }
 
-Dict Dict::fromJSON(const nlohmann::ordered_json& json) {
+namespace {
+
+Value valueFromJSON(const nlohmann::ordered_json& json, std::size_t depth);
+
+// `depth`: how many containers enclose this one.
+Dict dictFromJSON(const nlohmann::ordered_json& json, std::size_t depth) {
+    if (depth >= kJSONMaxDepth) {
+        throw std::invalid_argument("JSON nested deeper than " + std::to_string(kJSONMaxDepth) + " levels");
+    }
     Dict dict;
-    if (!json.is_object()) return dict;
-    for (const auto& [key, value] : json.items()) dict.set(key, Value::fromJSON(value));
+    for (const auto& [key, value] : json.items()) dict.set(key, valueFromJSON(value, depth + 1));
     return dict;
+}
+
+Value valueFromJSON(const nlohmann::ordered_json& json, std::size_t depth) {
+    using Type = nlohmann::ordered_json::value_t;
+    switch (json.type()) {
+        case Type::boolean:
+            return json.get<bool>();
+        case Type::number_integer:
+            return json.get<long long>();
+        case Type::number_unsigned:
+            return json.get<unsigned long long>();
+        case Type::number_float:
+            return json.get<double>();
+        case Type::string:
+            return json.get<std::string>();
+        case Type::array: {
+            if (depth >= kJSONMaxDepth) {
+                throw std::invalid_argument("JSON nested deeper than " + std::to_string(kJSONMaxDepth) +
+                                            " levels");
+            }
+            Array array;
+            array.reserve(json.size());
+            for (const auto& item : json) array.push_back(valueFromJSON(item, depth + 1));
+            return array;
+        }
+        case Type::object:
+            return dictFromJSON(json, depth);
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+Dict Dict::fromJSON(const nlohmann::ordered_json& json) {
+    if (!json.is_object()) return Dict();
+    return dictFromJSON(json, 0);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -287,29 +329,7 @@ nlohmann::ordered_json Value::toJSON() const {
 }
 
 Value Value::fromJSON(const nlohmann::ordered_json& json) {
-    using Type = nlohmann::ordered_json::value_t;
-    switch (json.type()) {
-        case Type::boolean:
-            return json.get<bool>();
-        case Type::number_integer:
-            return json.get<long long>();
-        case Type::number_unsigned:
-            return json.get<unsigned long long>();
-        case Type::number_float:
-            return json.get<double>();
-        case Type::string:
-            return json.get<std::string>();
-        case Type::array: {
-            Array array;
-            array.reserve(json.size());
-            for (const auto& item : json) array.push_back(fromJSON(item));
-            return array;
-        }
-        case Type::object:
-            return Dict::fromJSON(json);
-        default:
-            return nullptr;
-    }
+    return valueFromJSON(json, 0);
 }
 
 }  // namespace ns

@@ -27,9 +27,9 @@ class Dict {
     Dict() = default;
     Dict(std::initializer_list<Entry> entries);  // a repeated key: the last value wins, first position kept
     Dict(const Dict& other);
+    Dict(Dict&& other) noexcept = default;
     Dict& operator=(const Dict& other);
-    Dict(Dict&& other) noexcept;
-    Dict& operator=(Dict&& other) noexcept;
+    Dict& operator=(Dict&& other) noexcept = default;
     ~Dict();
 
     std::size_t size() const;
@@ -46,6 +46,7 @@ class Dict {
     void set(std::string key, Value value);
     bool remove(std::string_view key);  // false when the key was absent
     void clear();
+    void reserve(std::size_t entries);
     // Every entry of `other` set in turn: existing keys are overwritten in place, new keys appended.
     void merge(const Dict& other);
 
@@ -65,27 +66,47 @@ class Dict {
     bool operator==(const Dict& other) const;  // same keys in the same order with equal values
 
     // A JSON object in the same key order; fromJSON of anything but an object gives an empty dictionary.
+    // fromJSON throws std::invalid_argument for a document nested deeper than ns::kJSONMaxDepth (JSON.hpp);
+    // ns::parseJSON refuses such text before it gets here.
     nlohmann::ordered_json toJSON() const;
     static Dict fromJSON(const nlohmann::ordered_json& json);
 
   private:
-    // Up to this many entries a key is looked for by walking them: most dictionaries are small (an
-    // element's attributes, a shape's id lists), and for them that is quicker than hashing and costs no
-    // memory.
-    static constexpr std::size_t kLinearLimit = 8;
-    std::size_t positionOf(std::string_view key) const;  // entries_.size() when absent
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
+    };
+    using Index = std::unordered_map<std::string, std::size_t, KeyHash, std::equal_to<>>;
+    // Small dictionaries are searched in order; from this size on a hash index finds keys. Keeping small
+    // ones without an index keeps a Value small (parsed documents hold millions of them).
+    static constexpr std::size_t kIndexedFrom = 9;
+
     void buildIndex();
 
     std::vector<Entry> entries_;
-    // Key → position in entries_; made once the dictionary grows past kLinearLimit, null until then.
-    std::unique_ptr<std::unordered_map<std::string, std::size_t>> index_;
+    std::unique_ptr<Index> index_;  // key → position in entries_, once there are kIndexedFrom entries
 };
 
 class Value {
   public:
     enum class Kind { Null, Bool, Integer, Double, String, Array, Dict };
 
+    // GCC 12 reports the moves and assignments of the variant below as "may be used uninitialized" (a known
+    // false report about its inactive alternatives, inlined into every caller that builds a Value or moves
+    // one into a container). The constructors and assignments are written out here so that the report can
+    // be silenced for them alone; it stays on everywhere else.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
     Value() = default;
+    Value(const Value&) = default;
+    Value& operator=(const Value&) = default;
+    Value(Value&& other) noexcept : data_(std::move(other.data_)) {}
+    Value& operator=(Value&& other) noexcept {
+        data_ = std::move(other.data_);
+        return *this;
+    }
     Value(std::nullptr_t) {}
     Value(bool b) : data_(b) {}
     template <std::integral T>
@@ -105,6 +126,9 @@ class Value {
     Value(std::string_view s) : data_(std::string(s)) {}
     Value(ns::Array a) : data_(std::move(a)) {}
     Value(ns::Dict d) : data_(std::move(d)) {}
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
     Kind kind() const { return static_cast<Kind>(data_.index()); }
     bool isNull() const { return kind() == Kind::Null; }
@@ -136,7 +160,8 @@ class Value {
     bool operator==(const Value& other) const;
 
     // JSON null, booleans, numbers, strings, arrays and objects map one to one; non-finite doubles
-    // become null. Unsigned integers beyond the long long range become doubles.
+    // become null. Unsigned integers beyond the long long range become doubles. fromJSON throws
+    // std::invalid_argument for a document nested deeper than ns::kJSONMaxDepth, as Dict::fromJSON does.
     nlohmann::ordered_json toJSON() const;
     static Value fromJSON(const nlohmann::ordered_json& json);
 

@@ -8,7 +8,8 @@ double Animation::activeDuration() const {
     if (std::isinf(repeatCount) && repeatCount > 0) return std::numeric_limits<double>::infinity();
     const double once = duration > 0 ? duration : kDefaultAnimationDuration;
     const double repeats = std::isfinite(repeatCount) ? std::max(1.0, static_cast<double>(repeatCount)) : 1.0;
-    return once * (autoreverses ? 2 : 1) * repeats;
+    if (!(speed > 0)) return std::numeric_limits<double>::infinity();
+    return once * (autoreverses ? 2 : 1) * repeats / speed;
 }
 
 std::shared_ptr<BasicAnimation> BasicAnimation::animationWithKeyPath(std::string keyPath) {
@@ -29,6 +30,17 @@ std::shared_ptr<KeyframeAnimation> KeyframeAnimation::animationWithKeyPath(std::
 
 std::shared_ptr<Animation> KeyframeAnimation::copy() const {
     return std::make_shared<KeyframeAnimation>(*this);
+}
+
+std::shared_ptr<AnimationGroup> AnimationGroup::animation() {
+    return std::make_shared<AnimationGroup>();
+}
+
+std::shared_ptr<Animation> AnimationGroup::copy() const {
+    auto group = std::make_shared<AnimationGroup>(*this);
+    for (auto& member : group->animations)
+        if (member) member = member->copy();
+    return group;
 }
 
 }  // namespace ca

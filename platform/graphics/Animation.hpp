@@ -22,6 +22,10 @@ inline constexpr double kDefaultAnimationDuration = 0.25;
 
 enum class TimingFunction { defaultTiming, linear, easeIn, easeOut, easeInEaseOut };
 
+// What an animation shows outside its active time: nothing (removed), its last value (forwards), its
+// first value before it starts (backwards), or both.
+enum class FillMode { removed, forwards, backwards, both };
+
 // A value an animation runs from, to or through. Colours travel as numbers of their components by key
 // path ("backgroundColor" is not animated in this SDK).
 using AnimationValue = std::variant<std::monostate, double, cg::Point, cg::Size, cg::Rect, Transform3D>;
@@ -39,12 +43,16 @@ class Animation {
     // forever.
     float repeatCount = 0;
     TimingFunction timingFunction = TimingFunction::defaultTiming;
+    FillMode fillMode = FillMode::removed;
+    // Rate of the animation's local time: 2 runs twice as fast; 0 (or less, or not a number) stands still.
+    float speed = 1;
     bool removedOnCompletion = true;
     std::function<void(bool finished)> completion;
 
     static constexpr float kRepeatForever = std::numeric_limits<float>::infinity();
 
-    // Duration × (2 when autoreversing) × max(1, repeat count); +infinity when it repeats forever.
+    // Duration × (2 when autoreversing) × max(1, repeat count) / speed; +infinity when it repeats forever
+    // or stands still.
     double activeDuration() const;
 
   protected:
@@ -70,6 +78,22 @@ class KeyframeAnimation final : public Animation {
     std::shared_ptr<Animation> copy() const override;
 
     std::vector<AnimationValue> values;
+    // Where each value is reached, as fractions of the duration (empty: evenly spaced). Used only when it
+    // holds one time per value.
+    std::vector<double> keyTimes;
+    // The pacing between consecutive values, one per segment (empty: the animation's timing function).
+    std::vector<TimingFunction> timingFunctions;
+};
+
+// Animations that run together on one layer over the group's duration; each keeps its own key path,
+// duration and timing inside the group's time.
+class AnimationGroup final : public Animation {
+  public:
+    static std::shared_ptr<AnimationGroup> animation();
+    // A copy whose member animations are copies too.
+    std::shared_ptr<Animation> copy() const override;
+
+    std::vector<AnimationRef> animations;
 };
 
 }  // namespace ca

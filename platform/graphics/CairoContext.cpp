@@ -318,6 +318,48 @@ void CairoContext::strokePath(const Path& path) {
     cairo_stroke(cr_);
 }
 
+cairo_pattern_t* CairoContext::imagePattern(const Image& image, const Rect& rect) const {
+    const Rect r = rect.standardized();
+    if (image.isEmpty() || rect.isNull() || !std::isfinite(r.origin.x) || !std::isfinite(r.origin.y) ||
+        !std::isfinite(r.size.width) || !std::isfinite(r.size.height) || !(r.size.width > 0) ||
+        !(r.size.height > 0))
+        return nullptr;
+    cairo_pattern_t* pattern = cairo_pattern_create_for_surface(image.surface());
+    // The pattern's matrix maps user space to image pixels.
+    cairo_matrix_t matrix;
+    cairo_matrix_init_scale(&matrix, image.width() / r.size.width, image.height() / r.size.height);
+    cairo_matrix_translate(&matrix, -r.origin.x, -r.origin.y);
+    cairo_pattern_set_matrix(pattern, &matrix);
+    // Edge pixels reach the rect's edges instead of fading out over the last half pixel.
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, r.origin.x, r.origin.y, r.size.width, r.size.height);
+    cairo_clip(cr_);
+    return pattern;
+}
+
+void CairoContext::drawImage(const Image& image, const Rect& rect) {
+    if (!canPaint()) return;
+    cairo_save(cr_);
+    if (cairo_pattern_t* pattern = imagePattern(image, rect)) {
+        cairo_set_source(cr_, pattern);
+        cairo_paint_with_alpha(cr_, state_.alpha);
+        cairo_pattern_destroy(pattern);
+    }
+    cairo_restore(cr_);
+}
+
+void CairoContext::fillImageMask(const Image& image, const Rect& rect) {
+    if (!canPaint()) return;
+    cairo_save(cr_);
+    if (cairo_pattern_t* pattern = imagePattern(image, rect)) {
+        setSource(state_.fill);
+        cairo_mask(cr_, pattern);
+        cairo_pattern_destroy(pattern);
+    }
+    cairo_restore(cr_);
+}
+
 void CairoContext::showText(std::string_view text, Point origin, std::string_view fontName, Float pointSize) {
     if (!canPaint() || text.empty() || !std::isfinite(pointSize) || pointSize <= 0 ||
         !std::isfinite(origin.x) || !std::isfinite(origin.y))

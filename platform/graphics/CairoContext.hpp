@@ -16,6 +16,7 @@
 #include "platform/graphics/Image.hpp"
 
 typedef struct _cairo cairo_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 namespace cg {
 
@@ -57,6 +58,8 @@ class CairoContext final : public Context {
     void endTransparencyLayer() override;
     void fillPath(const Path& path, FillRule rule) override;
     void strokePath(const Path& path) override;
+    void drawImage(const Image& image, const Rect& rect) override;
+    void fillImageMask(const Image& image, const Rect& rect) override;
     void showText(std::string_view text, Point origin, std::string_view fontName, Float pointSize) override;
 
     // False once cairo reported an error (then nothing more is drawn).
@@ -73,6 +76,9 @@ class CairoContext final : public Context {
     bool canPaint() const;
     void setSource(const ca::Color& color) const;
     void addPath(const Path& path) const;
+    // Sets up `image` stretched over `rect` as a pattern clipped to the rect (inside a cairo save the
+    // caller restores); null when there is nothing to paint.
+    cairo_pattern_t* imagePattern(const Image& image, const Rect& rect) const;
 
     cairo_t* cr_ = nullptr;
     State state_;

@@ -7,6 +7,7 @@
 
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Geometry.hpp"
+#include "platform/graphics/Image.hpp"
 #include "platform/graphics/Layer.hpp"
 #include "platform/graphics/Path.hpp"
 #include "platform/graphics/ShapeLayer.hpp"
@@ -47,6 +48,13 @@ class Context {
     virtual void fillPath(const Path& path, FillRule rule = FillRule::nonZero) = 0;
     virtual void strokePath(const Path& path) = 0;
     void fillRect(const Rect& rect);
+
+    // The whole image stretched over `rect` (user space), at the alpha in effect. An empty image or a
+    // rect without area draws nothing.
+    virtual void drawImage(const Image& image, const Rect& rect) = 0;
+    // Paints `rect` in the fill colour where the image is opaque: the image's alpha, stretched over the
+    // rect, is the mask (a picture recoloured, its shape kept).
+    virtual void fillImageMask(const Image& image, const Rect& rect) = 0;
 
     // One line of UTF-8 text in the fill colour, its line box's top left corner at `origin`.
     virtual void showText(std::string_view text, Point origin, std::string_view fontName,

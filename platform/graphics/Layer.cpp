@@ -35,6 +35,11 @@ void Layer::removeFromSuperlayer() {
     if (it != list.end()) list.erase(it);  // may release this layer: nothing is touched afterwards
 }
 
+const Layer::Rare& Layer::defaults() {
+    static const Rare none;
+    return none;
+}
+
 const Transform3D& Layer::identityTransform() {
     static const Transform3D identity;
     return identity;

@@ -17,6 +17,10 @@
 #include "platform/graphics/Geometry.hpp"
 #include "platform/graphics/Transform3D.hpp"
 
+namespace cg {
+class Image;
+}
+
 namespace ca {
 
 // An RGBA colour as layers hold it, components in [0, 1]. The UI colour converts to and from it.
@@ -90,6 +94,41 @@ class Layer : public std::enable_shared_from_this<Layer> {
         if (rare_ || color) rare().backgroundColor = color;
     }
 
+    // Rounds the corners of the background (and clips nothing else); 0 draws square corners.
+    Float cornerRadius() const { return rare_ ? rare_->cornerRadius : 0; }
+    void setCornerRadius(Float radius) { rare().cornerRadius = radius; }
+    // The shadow cast by the layer's background: drawn only when its opacity is above 0.
+    const Color& shadowColor() const { return rare_ ? rare_->shadowColor : defaults().shadowColor; }
+    void setShadowColor(const Color& color) { rare().shadowColor = color; }
+    cg::Size shadowOffset() const { return rare_ ? rare_->shadowOffset : defaults().shadowOffset; }
+    void setShadowOffset(cg::Size offset) { rare().shadowOffset = offset; }
+    Float shadowRadius() const { return rare_ ? rare_->shadowRadius : defaults().shadowRadius; }
+    void setShadowRadius(Float radius) { rare().shadowRadius = radius; }
+    float shadowOpacity() const { return rare_ ? rare_->shadowOpacity : 0; }
+    void setShadowOpacity(float opacity) { rare().shadowOpacity = opacity; }
+    // A picture drawn over the background (null: none), placed by the contents gravity and scale.
+    const std::shared_ptr<const cg::Image>& contents() const {
+        return rare_ ? rare_->contents : defaults().contents;
+    }
+    void setContents(std::shared_ptr<const cg::Image> contents) {
+        if (rare_ || contents) rare().contents = std::move(contents);
+    }
+    // Pixels per point of the layer's contents (1 by default).
+    Float contentsScale() const { return rare_ ? rare_->contentsScale : 1; }
+    void setContentsScale(Float scale) { rare().contentsScale = scale; }
+    // Where contents smaller or larger than the bounds sit: "resize" (the default, stretched to fill),
+    // "center", "resizeAspect", "resizeAspectFill", "top", "bottom", "left", "right" and the corners.
+    const std::string& contentsGravity() const {
+        return rare_ ? rare_->contentsGravity : defaults().contentsGravity;
+    }
+    void setContentsGravity(std::string gravity) { rare().contentsGravity = std::move(gravity); }
+    // True: the layer and its sublayers are drawn together and then faded by the opacity as one picture;
+    // false: each is faded on its own.
+    bool allowsGroupOpacity() const { return rare_ ? rare_->allowsGroupOpacity : true; }
+    void setAllowsGroupOpacity(bool allows) {
+        if (rare_ || !allows) rare().allowsGroupOpacity = allows;
+    }
+
     // Key-value storage for values the layer itself does not know. Setting an empty value removes the key.
     void setValue(const std::string& key, std::any value);
     const std::any* valueForKey(const std::string& key) const;
@@ -120,6 +159,15 @@ class Layer : public std::enable_shared_from_this<Layer> {
         Float zPosition = 0;
         Transform3D transform;
         std::optional<Color> backgroundColor;
+        Float cornerRadius = 0;
+        Color shadowColor = Color::black();
+        cg::Size shadowOffset{0, -3};
+        Float shadowRadius = 3;
+        float shadowOpacity = 0;
+        std::shared_ptr<const cg::Image> contents;
+        Float contentsScale = 1;
+        std::string contentsGravity = "resize";
+        bool allowsGroupOpacity = true;
         std::vector<std::pair<std::string, std::any>> values;
         std::vector<StoredAnimation> animations;
     };
@@ -127,6 +175,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
         if (!rare_) rare_ = std::make_unique<Rare>();
         return *rare_;
     }
+    static const Rare& defaults();  // every field at its default
     static const Transform3D& identityTransform();
     static const std::optional<Color>& noColor();
 

@@ -1,10 +1,12 @@
 #pragma once
 // Draws layer trees: each layer placed by its position, anchor point, transform and bounds origin,
-// skipped when hidden or fully transparent, its opacity applied to it and its sublayers as a group; then
-// its background colour over its bounds, a shape layer's path (filled by its rule, then stroked with its
-// width, join, miter limit, dash pattern and stroke end), the content a view draws (ca::ContentDrawing),
-// and its sublayers back to front (by z position, then order). Only the 2-D part of a layer's transform
-// is used. The model values are drawn; animations play no part.
+// skipped when hidden or fully transparent, its opacity applied to it and its sublayers as a group (or
+// to each on its own without group opacity); then its shadow (roughly: the background's outline moved
+// by the offset, softened over the radius), its background colour over its bounds (corners rounded by
+// the corner radius), its contents picture (placed by gravity and scale), a shape layer's path (filled by
+// its rule, then stroked with its width, join, miter limit, dash pattern and stroke end), the content a
+// view draws (ca::ContentDrawing), and its sublayers back to front (by z position, then order). Only the
+// 2-D part of a layer's transform is used. The model values are drawn; animations play no part.
 #include <optional>
 
 #include "platform/graphics/Context.hpp"

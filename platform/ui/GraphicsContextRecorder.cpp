@@ -57,6 +57,24 @@ void GraphicsContextRecorder::strokePath(const cg::Path& path) {
     paints_.push_back(std::move(paint));
 }
 
+void GraphicsContextRecorder::drawImage(const cg::Image& image, const cg::Rect& rect) {
+    Paint paint;
+    paint.kind = Paint::Kind::image;
+    paint.image = image;
+    paint.rect = rect;
+    paint.state = state_;
+    paints_.push_back(std::move(paint));
+}
+
+void GraphicsContextRecorder::fillImageMask(const cg::Image& image, const cg::Rect& rect) {
+    Paint paint;
+    paint.kind = Paint::Kind::imageMask;
+    paint.image = image;
+    paint.rect = rect;
+    paint.state = state_;
+    paints_.push_back(std::move(paint));
+}
+
 void GraphicsContextRecorder::showText(std::string_view text, cg::Point origin, std::string_view fontName,
                                        cg::Float pointSize) {
     Paint paint;

@@ -25,7 +25,7 @@ class GraphicsContextRecorder final : public cg::Context {
     };
 
     struct Paint {
-        enum class Kind { fill, stroke, text, beginLayer, endLayer };
+        enum class Kind { fill, stroke, text, beginLayer, endLayer, image, imageMask };
         Kind kind = Kind::fill;
         cg::Path path;                              // fill and stroke, in user space
         cg::FillRule rule = cg::FillRule::nonZero;  // fill
@@ -33,6 +33,8 @@ class GraphicsContextRecorder final : public cg::Context {
         cg::Point origin;                           // text
         std::string fontName;                       // text
         cg::Float pointSize = 0;                    // text
+        cg::Image image;                            // image and imageMask (shares the pixels)
+        cg::Rect rect;                              // image and imageMask, in user space
         State state;                                // the state the paint was made in
     };
 
@@ -55,6 +57,8 @@ class GraphicsContextRecorder final : public cg::Context {
     void endTransparencyLayer() override;
     void fillPath(const cg::Path& path, cg::FillRule rule) override;
     void strokePath(const cg::Path& path) override;
+    void drawImage(const cg::Image& image, const cg::Rect& rect) override;
+    void fillImageMask(const cg::Image& image, const cg::Rect& rect) override;
     void showText(std::string_view text, cg::Point origin, std::string_view fontName,
                   cg::Float pointSize) override;
 

@@ -2,7 +2,10 @@
 
 #include <cairo.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include "platform/ui/GraphicsContext.hpp"
 
 namespace ui {
 
@@ -44,6 +47,43 @@ std::optional<cg::Image> imageWithData(std::string_view data) {
     }
     cairo_surface_destroy(decoded);
     return result;
+}
+
+cg::Rect ImageView::imageRect() const {
+    const cg::Rect b = bounds();
+    if (!image_ || image_->isEmpty() || !(b.size.width > 0) || !(b.size.height > 0)) return cg::Rect::zero();
+    const double iw = image_->width(), ih = image_->height();
+    double w = b.size.width, h = b.size.height;
+    switch (contentMode_) {
+        case ContentMode::scaleToFill:
+            return b;
+        case ContentMode::scaleAspectFit:
+        case ContentMode::scaleAspectFill: {
+            const double sx = b.size.width / iw, sy = b.size.height / ih;
+            const double s =
+                contentMode_ == ContentMode::scaleAspectFit ? std::min(sx, sy) : std::max(sx, sy);
+            w = iw * s;
+            h = ih * s;
+            break;
+        }
+        case ContentMode::center:
+            w = iw;
+            h = ih;
+            break;
+    }
+    return cg::Rect::make(b.midX() - w / 2, b.midY() - h / 2, w, h);
+}
+
+void ImageView::drawRect(const cg::Rect& /*rect*/) {
+    cg::Context* context = UIGraphicsGetCurrentContext();
+    const cg::Rect where = imageRect();
+    if (!context || !image_ || where.isNull() || !(where.size.width > 0) || !(where.size.height > 0)) return;
+    if (tintColor_) {
+        context->setFillColor(layerColor(*tintColor_));
+        context->fillImageMask(*image_, where);
+    } else {
+        context->drawImage(*image_, where);
+    }
 }
 
 }  // namespace ui

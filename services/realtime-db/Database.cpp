@@ -58,9 +58,10 @@ std::optional<std::string> filePath(std::string_view url) {
 
 Database::Database(std::string url, const DatabaseOptions& options) : url_(std::move(url)) {
     if (hasSchemePrefix(url_, "http://") || hasSchemePrefix(url_, "https://")) {
-        backend_ = std::make_shared<RestDatabaseBackend>(url_, options.apiKey, options.readTimeoutSeconds);
+        backend_ = std::make_shared<RestDatabaseBackend>(url_, options.apiKey, options.readTimeoutSeconds,
+                                                         options.maxReplyBytes);
     } else if (hasSchemePrefix(url_, "file://")) {
-        if (auto path = filePath(url_)) backend_ = std::make_shared<FileDatabaseBackend>(*path);
+        if (auto path = filePath(url_)) backend_ = std::make_shared<FileDatabaseBackend>(*path, options.maxReplyBytes);
     } else if (hasSchemePrefix(url_, "memory://")) {
         const std::string name = url_.substr(std::string_view("memory://").size());
         if (!name.empty()) backend_ = MemoryDatabase::named(name);

@@ -21,7 +21,9 @@ std::optional<std::size_t> arrayIndex(const std::string& key) {
 
 }  // namespace
 
-ns::Value valueAtPath(const ns::Value& root, const std::vector<std::string>& path) {
+namespace {
+
+const ns::Value* nodeAtPath(const ns::Value& root, const std::vector<std::string>& path) {
     const ns::Value* node = &root;
     for (const auto& key : path) {
         if (const ns::Dict* dict = node->asDict()) {
@@ -32,9 +34,23 @@ ns::Value valueAtPath(const ns::Value& root, const std::vector<std::string>& pat
         } else {
             node = nullptr;
         }
-        if (!node) return ns::Value();
+        if (!node) return nullptr;
     }
-    return *node;
+    return node;
+}
+
+}  // namespace
+
+ns::Value valueAtPath(const ns::Value& root, const std::vector<std::string>& path) {
+    const ns::Value* node = nodeAtPath(root, path);
+    return node ? *node : ns::Value();
+}
+
+ns::Value valueAtPath(ns::Value&& root, const std::vector<std::string>& path) {
+    const ns::Value* node = nodeAtPath(root, path);
+    if (!node) return ns::Value();
+    ns::Value out = std::move(*const_cast<ns::Value*>(node));
+    return out;
 }
 
 }  // namespace wyvo

@@ -27,5 +27,7 @@ class DatabaseBackend {
 // The value at `path` inside `root`: members of dictionaries by key, elements of arrays by a decimal
 // index; null when any step is missing.
 ns::Value valueAtPath(const ns::Value& root, const std::vector<std::string>& path);
+// The same, taking the node out of `root` instead of copying it.
+ns::Value valueAtPath(ns::Value&& root, const std::vector<std::string>& path);
 
 }  // namespace wyvo

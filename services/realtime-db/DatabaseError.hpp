@@ -14,6 +14,7 @@ enum class DatabaseErrorCode {
     httpStatus = 4,          // the server answered with a status outside 200...299
     malformedData = 5,       // the reply or the document is not acceptable JSON
     documentUnreadable = 6,  // the local document cannot be read
+    tooLarge = 7,            // the reply or document passes the size limit, or the memory available
 };
 
 struct DatabaseError {

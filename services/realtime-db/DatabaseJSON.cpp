@@ -16,6 +16,7 @@ ns::Dict sortedDict(Entries entries) {
     std::stable_sort(entries.begin(), entries.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     ns::Dict dict;
+    dict.reserve(entries.size());
     for (auto& [key, value] : entries) dict.set(std::move(key), std::move(value));
     return dict;
 }
@@ -99,6 +100,8 @@ DatabaseJSON::Parsed DatabaseJSON::parse(std::string_view text) {
     bool ok = false;
     try {
         ok = nlohmann::json::sax_parse(text.begin(), text.end(), &builder);
+    } catch (const std::bad_alloc&) {
+        return {ns::Value(), std::string(kOutOfMemory)};
     } catch (const std::exception& e) {  // the parser reports through the handler; this is a safety net
         if (!builder.error) builder.error = std::string("malformed JSON: ") + e.what();
         ok = false;

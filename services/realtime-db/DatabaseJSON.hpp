@@ -14,6 +14,8 @@ namespace wyvo {
 
 struct DatabaseJSON {
     static constexpr std::size_t kMaxDepth = 64;
+    // The error of a parse that ran out of memory.
+    static constexpr const char* kOutOfMemory = "data too large for the memory available";
 
     struct Parsed {
         ns::Value value;                   // null for the JSON null (an absent node) or on failure

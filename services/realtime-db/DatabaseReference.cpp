@@ -90,11 +90,14 @@ void DatabaseReference::readOnce(ValueHandler onValue, CancelHandler onCancel) c
     auto deliver = [onValue = std::move(onValue), onCancel = std::move(onCancel), key = key(),
                     answered = std::make_shared<std::atomic<bool>>(false)](DatabaseReadResult result) {
         if (answered->exchange(true)) return;  // a back end answers once; a second answer is dropped
-        ns::MainQueue::async([onValue, onCancel, key, result = std::move(result)] {
-            if (result.error) {
-                if (onCancel) onCancel(*result.error);
+        // The value is handed on, never copied: a read of a large node holds its data once.
+        auto error = std::move(result.error);
+        auto data = std::make_shared<const ns::Value>(std::move(result.value));
+        ns::MainQueue::async([onValue, onCancel, key, data = std::move(data), error = std::move(error)] {
+            if (error) {
+                if (onCancel) onCancel(*error);
             } else if (onValue) {
-                onValue(DataSnapshot(key, result.value));
+                onValue(DataSnapshot(key, data));
             }
         });
     };

@@ -1,5 +1,7 @@
 #include "services/realtime-db/FileDatabaseBackend.hpp"
 
+#include <filesystem>
+
 #include "platform/foundation/File.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "services/realtime-db/DatabaseError.hpp"
@@ -7,7 +9,14 @@
 
 namespace wyvo {
 
-DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath) {
+DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath, std::size_t maxBytes) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(filePath, ec);
+    if (!ec && size > maxBytes) {
+        return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
+                                                 "The database document " + filePath + " is too large: more than " +
+                                                     std::to_string(maxBytes) + " bytes")};
+    }
     std::string error;
     const auto text = ns::readFile(filePath, &error);
     if (!text) {
@@ -15,6 +24,11 @@ DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath
                                                  "Cannot read the database document " + filePath + ": " + error)};
     }
     auto parsed = DatabaseJSON::parse(*text);
+    if (parsed.error && *parsed.error == DatabaseJSON::kOutOfMemory) {
+        return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
+                                                 "The database document " + filePath +
+                                                     " is too large for the memory available")};
+    }
     if (parsed.error) {
         return {ns::Value(),
                 DatabaseError::make(DatabaseErrorCode::malformedData,
@@ -25,13 +39,13 @@ DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath
 
 void FileDatabaseBackend::read(const std::vector<std::string>& path,
                                std::function<void(DatabaseReadResult)> done) {
-    ns::GlobalQueue::shared().async([filePath = filePath_, path, done = std::move(done)] {
-        DatabaseReadResult document = readDocument(filePath);
+    ns::GlobalQueue::shared().async([filePath = filePath_, maxBytes = maxBytes_, path, done = std::move(done)] {
+        DatabaseReadResult document = readDocument(filePath, maxBytes);
         if (document.error) {
             done(std::move(document));
             return;
         }
-        done({valueAtPath(document.value, path), std::nullopt});
+        done({valueAtPath(std::move(document.value), path), std::nullopt});
     });
 }
 

@@ -4,21 +4,27 @@
 #include <string>
 
 #include "services/realtime-db/DatabaseBackend.hpp"
+#include "services/realtime-db/DatabaseOptions.hpp"
 
 namespace wyvo {
 
 class FileDatabaseBackend final : public DatabaseBackend {
   public:
-    explicit FileDatabaseBackend(std::string filePath) : filePath_(std::move(filePath)) {}
+    explicit FileDatabaseBackend(std::string filePath,
+                                 std::size_t maxBytes = DatabaseOptions::kDefaultMaxReplyBytes)
+        : filePath_(std::move(filePath)), maxBytes_(maxBytes) {}
     const std::string& filePath() const { return filePath_; }
 
     void read(const std::vector<std::string>& path, std::function<void(DatabaseReadResult)> done) override;
 
-    // The document read and parsed now, on the calling thread.
-    static DatabaseReadResult readDocument(const std::string& filePath);
+    // The document read and parsed now, on the calling thread; a document larger than `maxBytes` is
+    // refused with DatabaseErrorCode::tooLarge.
+    static DatabaseReadResult readDocument(const std::string& filePath,
+                                           std::size_t maxBytes = DatabaseOptions::kDefaultMaxReplyBytes);
 
   private:
     std::string filePath_;
+    std::size_t maxBytes_;
 };
 
 }  // namespace wyvo

@@ -9,8 +9,11 @@
 namespace wyvo {
 
 RestDatabaseBackend::RestDatabaseBackend(std::string baseURL, std::optional<std::string> apiKey,
-                                         double timeoutSeconds)
-    : baseURL_(std::move(baseURL)), apiKey_(std::move(apiKey)), timeoutSeconds_(timeoutSeconds) {
+                                         double timeoutSeconds, std::size_t maxReplyBytes)
+    : baseURL_(std::move(baseURL)),
+      apiKey_(std::move(apiKey)),
+      timeoutSeconds_(timeoutSeconds),
+      maxReplyBytes_(maxReplyBytes) {
     while (!baseURL_.empty() && baseURL_.back() == '/') baseURL_.pop_back();
 }
 
@@ -44,6 +47,11 @@ DatabaseReadResult RestDatabaseBackend::decodeReply(long status, const std::stri
         return {ns::Value(), DatabaseError::make(DatabaseErrorCode::httpStatus, std::move(text))};
     }
     auto parsed = DatabaseJSON::parse(body);
+    if (parsed.error && *parsed.error == DatabaseJSON::kOutOfMemory) {
+        return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
+                                                 "The database reply is too large for the memory available (" +
+                                                     std::to_string(body.size()) + " bytes)")};
+    }
     if (parsed.error) {
         return {ns::Value(),
                 DatabaseError::make(DatabaseErrorCode::malformedData,
@@ -59,10 +67,21 @@ void RestDatabaseBackend::read(const std::vector<std::string>& path,
     request.headers = {{"Accept", "application/json"}};
     request.timeoutSeconds = timeoutSeconds_;
     request.connectTimeoutSeconds = timeoutSeconds_;
-    ns::GlobalQueue::shared().async([request = std::move(request), done = std::move(done)] {
-        const ns::HttpResponse response = ns::HttpTransport::perform(request);
-        done(decodeReply(response.status, response.body, response.error));
+    request.maxBodyBytes = maxReplyBytes_;
+    ns::GlobalQueue::shared().async([request = std::move(request), limit = maxReplyBytes_, done = std::move(done)] {
+        done(decodeResponse(ns::HttpTransport::perform(request), limit));
     });
+}
+
+DatabaseReadResult RestDatabaseBackend::decodeResponse(const ns::HttpResponse& response, std::size_t maxReplyBytes) {
+    if (response.failure == ns::HttpFailure::tooLarge) {
+        return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
+                                                 response.error == "Reply too large"
+                                                     ? "The database reply is too large: more than " +
+                                                           std::to_string(maxReplyBytes) + " bytes"
+                                                     : "The database reply is too large for the memory available")};
+    }
+    return decodeReply(response.status, response.body, response.error);
 }
 
 }  // namespace wyvo

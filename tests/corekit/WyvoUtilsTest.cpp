@@ -35,14 +35,18 @@ TEST(WyvoCoreUtilsJSON, parses_objects_and_reports_errors) {
         EXPECT_EQ(d.keys(), (std::vector<std::string>{"b", "a"}));
         EXPECT_EQ(d.getDict("a").getArray("c").size(), 2u);
     });
-    for (const char* bad : {"{", "[1]", "", "\"text\""}) {
+    const std::string deep = "{\"a\":" + std::string(50000, '[') + std::string(50000, ']') + "}";
+    for (const std::string bad : {"{", "[1]", "", "\"text\"", deep.c_str()}) {
         WyvoCoreUtils::parseJSONWithData(bad, [&](const std::string& error, const ns::Dict& d) {
             ++calls;
-            EXPECT_FALSE(error.empty()) << bad;
+            EXPECT_FALSE(error.empty()) << bad.substr(0, 20);
             EXPECT_TRUE(d.empty());
         });
     }
-    EXPECT_EQ(calls, 5);
+    WyvoCoreUtils::parseJSONWithData(deep, [&](const std::string& error, const ns::Dict&) {
+        EXPECT_EQ(error, "Invalid JSON: JSON nested deeper than 64 levels");
+    });
+    EXPECT_EQ(calls, 6);
 }
 
 }  // namespace

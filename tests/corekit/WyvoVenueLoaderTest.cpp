@@ -80,6 +80,63 @@ TEST(VenueLoader, refuses_text_that_is_not_json) {
     EXPECT_TRUE(WyvoVenueLoader::loadFolder("/nonexistent/folder").error);
 }
 
+TEST(VenueLoader, refuses_deeply_nested_documents_in_any_member) {
+    // About 100 KB of brackets: built and walked without a limit, this overflows a worker thread's stack.
+    const std::string deep = std::string(50000, '[') + std::string(50000, ']');
+    for (const char* member : {"mapTemplate", "extensors"}) {
+        Json doc = Json::parse(test::kRouteVenue);
+        if (std::string(member) == "mapTemplate") {
+            doc["mapTemplate"] = {{"mapStyle", "DEEP"}};
+        } else {
+            doc["destinations"] = Json::array(
+                {{{"id", 5}, {"name", "X"}, {"waypointIds", Json::array({3})}, {"extensors", {{"k", "DEEP"}}}}});
+        }
+        std::string text = doc.dump();
+        text.replace(text.find("\"DEEP\""), 6, deep);
+        auto result = WyvoVenueLoader::load(text, test::tinyFiles(), "/b");
+        ASSERT_TRUE(result.error) << member;
+        EXPECT_EQ(result.error->type(), kWyvoErrorBadBundle);
+        EXPECT_NE(result.error->text().find("JSON nested deeper than 64 levels"), std::string::npos)
+            << result.error->text();
+        std::string error;
+        EXPECT_TRUE(WyvoVenueLoader::referencedFiles(text, &error).empty());
+        EXPECT_NE(error.find("nested deeper"), std::string::npos) << error;
+    }
+}
+
+TEST(VenueLoader, ids_beyond_the_64_bit_range_are_refused_not_wrapped) {
+    struct Case {
+        const char* name;
+        std::function<void(Json&)> change;
+        const char* error;
+    };
+    const std::uint64_t huge = 18446744073709551615ull;
+    const Case cases[] = {
+        {"venue id", [&](Json& d) { d["id"] = huge; }, "venue: \"id\" 18446744073709551615 is beyond the 64-bit integer range"},
+        {"map id", [&](Json& d) { d["maps"][0]["id"] = 9223372036854775808ull; }, "map: \"id\" 9223372036854775808 is beyond"},
+        {"waypoint id", [&](Json& d) { d["maps"][0]["waypoints"][0][0] = huge; }, "map 1: waypoint id 18446744073709551615 is beyond"},
+        {"path end", [&](Json& d) { d["maps"][0]["paths"][0][1] = huge; }, "map 1: path waypoint id 18446744073709551615 is beyond"},
+        {"connection", [&](Json& d) { d["connections"][0]["waypointIds"][0] = huge; }, "18446744073709551615 is beyond"},
+    };
+    for (const auto& c : cases) {
+        Json doc = Json::parse(test::kRouteVenue);
+        c.change(doc);
+        auto result = WyvoVenueLoader::load(doc.dump(), test::tinyFiles(), "/b");
+        ASSERT_TRUE(result.error) << c.name;
+        EXPECT_NE(result.error->text().find(c.error), std::string::npos) << result.error->text();
+    }
+    Json doc = Json::parse(test::kRouteVenue);
+    doc["maps"][0]["waypoints"][0][0] = 9223372036854775807ull;  // the largest that fits still loads
+    doc["maps"][0]["paths"][0][0] = 9223372036854775807ull;
+    EXPECT_FALSE(WyvoVenueLoader::load(doc.dump(), test::tinyFiles(), "/b").error);
+}
+
+TEST(VenueLoader, maps_remember_the_file_they_were_read_from) {
+    auto venue = test::loadRouteVenue();
+    ASSERT_TRUE(venue);
+    EXPECT_EQ(venue->maps.getById(1)->svgFile, "m.svg");
+}
+
 TEST(VenueLoader, safe_paths_stay_inside_the_bundle) {
     for (const char* good : {"maps/a.svg", "a.svg", "x/y/z.svg"}) EXPECT_TRUE(WyvoVenueLoader::isSafeRelativePath(good)) << good;
     for (const char* bad : {"", "/abs", "../up", "a/../b", "a//b", "./a", "a\\b", "c:x", "http://h/x", "a/"})

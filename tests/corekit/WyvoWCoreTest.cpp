@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -215,6 +219,165 @@ TEST_F(DataService, http_refusals_and_outages) {
     ASSERT_TRUE(lost.error);
     EXPECT_EQ(lost.error->type(), kWyvoErrorNetwork);
     for (const auto& line : log.lines()) EXPECT_EQ(line.find("wrong"), std::string::npos) << line;
+}
+
+// Serves samples/venue like BundleServer, and can be told to break: a fault applies to one file of the
+// bundle; `revision` changes venue.json (so that a reload fetches the bundle again).
+class FaultyBundleServer {
+public:
+    enum class Fault { none, notFound, truncated, htmlPage, otherVenue, slow };
+
+    FaultyBundleServer() {
+        s.server().Get(R"(/venues/1/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string rel = req.matches[1];
+            std::ifstream in(kSamples + "/1/" + rel, std::ios::binary);
+            if (!in) {
+                res.status = 404;
+                return;
+            }
+            std::ostringstream read;
+            read << in.rdbuf();
+            std::string body = read.str();
+            std::lock_guard lock(mutex);
+            if (rel == "venue.json") {
+                body += std::string(revision, '\n');
+                if (fault == Fault::otherVenue) body.replace(body.find("\"id\": 1"), 7, "\"id\": 2");
+            }
+            if (fault == Fault::slow && rel != "venue.json") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (rel == target) {
+                switch (fault) {
+                    case Fault::notFound:
+                        res.status = 404;
+                        return;
+                    case Fault::truncated:  // what a Content-Length shorter than the body, or an early close, delivers
+                        body.resize(body.size() / 2);
+                        break;
+                    case Fault::htmlPage:
+                        body = "<!DOCTYPE html><html><body><h1>Service unavailable</h1></body></html>";
+                        break;
+                    default:
+                        break;
+                }
+            }
+            res.set_content(body, "application/octet-stream");
+        });
+        s.start();
+    }
+    void set(Fault f, std::string file, int rev) {
+        std::lock_guard lock(mutex);
+        fault = f;
+        target = std::move(file);
+        revision = rev;
+    }
+    std::string host() const { return s.url("/venues"); }
+
+    testing::LoopbackHttpServer s;
+    std::mutex mutex;
+    Fault fault = Fault::none;
+    std::string target;
+    int revision = 0;
+};
+
+// The cached venue.json and whether an unfinished download is left beside the cached bundle.
+std::string cachedDocument(const fs::path& cache) {
+    for (const auto& host : fs::directory_iterator(cache)) {
+        std::ifstream in(host.path() / "1" / "venue.json");
+        std::ostringstream out;
+        out << in.rdbuf();
+        return out.str();
+    }
+    return {};
+}
+bool stagingLeft(const fs::path& cache) {
+    for (const auto& entry : fs::recursive_directory_iterator(cache))
+        if (entry.path().filename().string().rfind(".staging", 0) == 0) return true;
+    return false;
+}
+
+TEST_F(DataService, a_download_that_fails_halfway_keeps_the_good_cache_until_the_server_recovers) {
+    using Fault = FaultyBundleServer::Fault;
+    struct Case {
+        Fault fault;
+        const char* file;
+        const char* error;  // a fragment of the error
+    };
+    const Case cases[] = {
+        {Fault::notFound, "maps/level-1.svg", "Cannot fetch maps/level-1.svg of venue 1: HTTP 404"},
+        {Fault::notFound, "icons/stairs.svg", "Cannot fetch icons/stairs.svg of venue 1: HTTP 404"},
+        {Fault::truncated, "maps/level-2.svg", "Invalid venue bundle: maps/level-2.svg: it is not a well-formed SVG"},
+        {Fault::htmlPage, "maps/level-0.svg", "Invalid venue bundle: maps/level-0.svg: its root element is <html>, not <svg>"},
+        {Fault::htmlPage, "logos/100001.svg", "Invalid venue bundle: logos/100001.svg"},
+        {Fault::otherVenue, "", "Invalid venue bundle: the bundle of venue 1 holds venue 2"},
+    };
+    ns::LogCapture log;
+    FaultyBundleServer server;
+    int revision = 0;
+    for (const auto& c : cases) {
+        core_->clearAllCache();
+        server.set(Fault::none, "", ++revision);
+        init(server.host(), /*autoReload=*/true);
+        ASSERT_TRUE(venue(1).venue) << c.file;
+        const std::string good = cachedDocument(cache_);
+
+        server.set(c.fault, c.file, ++revision);  // a changed document, so the bundle is fetched again
+        auto broken = venue(1);
+        ASSERT_TRUE(broken.error) << c.file;
+        EXPECT_EQ(broken.venue, nullptr);
+        EXPECT_NE(broken.error->text().find(c.error), std::string::npos) << broken.error->text();
+        EXPECT_EQ(cachedDocument(cache_), good) << c.file;
+        EXPECT_FALSE(stagingLeft(cache_)) << c.file;
+
+        init(server.host(), /*autoReload=*/false);  // the earlier good copy still serves
+        auto cached = venue(1);
+        ASSERT_TRUE(cached.venue) << c.file << ": " << cached.error->text();
+        EXPECT_EQ(cached.venue->id, 1);
+
+        server.set(Fault::none, "", revision);  // recovered: the next load fetches and succeeds
+        init(server.host(), /*autoReload=*/true);
+        auto recovered = venue(1);
+        ASSERT_TRUE(recovered.venue) << c.file << ": " << recovered.error->text();
+        EXPECT_NE(cachedDocument(cache_), good);
+        EXPECT_FALSE(stagingLeft(cache_));
+    }
+}
+
+TEST_F(DataService, one_deadline_bounds_the_whole_download) {
+    FaultyBundleServer server;
+    server.set(FaultyBundleServer::Fault::slow, "", 0);  // 300 ms for each of the bundle's 13 files
+    init(server.host());
+    core_->setDownloadTimeout(1);
+    const auto start = std::chrono::steady_clock::now();
+    auto late = venue(1);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(late.error);
+    EXPECT_EQ(late.error->type(), kWyvoErrorNetwork);
+    EXPECT_NE(late.error->text().find("the download did not finish within 1 s"), std::string::npos) << late.error->text();
+    EXPECT_LT(took, 3.0);  // about 1 s; a limit per file would let the 13 files take 4 s and succeed
+    EXPECT_FALSE(stagingLeft(cache_));
+}
+
+TEST_F(DataService, the_next_load_removes_what_a_killed_download_left_behind) {
+    FaultyBundleServer server;
+    init(server.host(), /*autoReload=*/true);
+    ASSERT_TRUE(venue(1).venue);
+    fs::path hostFolder;
+    for (const auto& entry : fs::directory_iterator(cache_)) hostFolder = entry.path();
+    // A process id no system hands out, an older name without one, and one of a live process.
+    const fs::path dead = hostFolder / ".staging-1-p2147483646-77-0";
+    const fs::path old = hostFolder / ".staging-1-12345";
+    const fs::path live = hostFolder / (".staging-1-p" + std::to_string(::getppid()) + "-1-0");
+    const fs::path otherVenue = hostFolder / ".staging-2-p2147483646-1-0";
+    for (const auto& p : {dead, old, live, otherVenue}) {
+        fs::create_directories(p / "maps");
+        std::ofstream(p / "maps" / "part.svg") << "<svg";
+    }
+    ns::LogCapture log;
+    ASSERT_TRUE(venue(1).venue);
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(live));        // maybe a download going on right now in another process
+    EXPECT_TRUE(fs::exists(otherVenue));  // another venue's business
+    EXPECT_TRUE(log.contains("removing an unfinished download"));
 }
 
 TEST_F(DataService, clear_all_cache_leaves_foreign_files_alone) {

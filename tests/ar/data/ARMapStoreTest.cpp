@@ -210,6 +210,20 @@ TEST_F(ARMapStoreTest, records_are_read_leniently_where_optional_and_refused_whe
     }
 }
 
+TEST_F(ARMapStoreTest, an_anchor_with_a_short_transform_loads_and_is_named_in_one_line) {
+    configure("memory://store");
+    ASSERT_TRUE(memory->setJSON("maps/1_2_3", R"({"metaData":{"starting2DPoint":{"x":1,"y":2}},"anchors":[
+        {"id":"full","currentPosition":{"x":1,"y":1},"originTransform":)" + transform() + R"(},
+        {"id":"short","currentPosition":{"x":1,"y":1},"originTransform":[1,0,0]},
+        {"id":"empty","currentPosition":{"x":1,"y":1},"originTransform":[]}]})"));
+    ns::LogCapture log;
+    const Loaded loaded = load("1_2_3");
+    ASSERT_TRUE(loaded.map);
+    EXPECT_EQ(loaded.map->anchors.size(), 3u);  // kept as stored
+    EXPECT_THAT(log.lines(), ElementsAre("AR map anchor \"short\": its originTransform holds 3 numbers, not 16",
+                                         "AR map anchor \"empty\": its originTransform holds 0 numbers, not 16"));
+}
+
 TEST_F(ARMapStoreTest, console_lines_of_a_missing_maps_node_and_of_a_record_that_is_not_a_record) {
     configure("memory://store");
     {

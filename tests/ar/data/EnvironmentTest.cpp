@@ -114,6 +114,26 @@ TEST_F(EnvironmentTest, a_base_url_that_is_not_text_stops_at_its_first_read) {
     EXPECT_DEATH(Environment::baseURL(), "^Root URL not set in plist for this environment\n$");
 }
 
+TEST_F(EnvironmentTest, a_date_or_data_value_is_not_a_text_setting) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        const char* value;
+    } cases[] = {{"<date>2024-01-01T00:00:00Z</date>"}, {"<data>aHR0cHM6Ly94</data>"}};
+    for (const auto& c : cases) {
+        Environment::resetForTesting();
+        Environment::setInfoPlistPath(write(std::string("<dict><key>BASE_URL</key>") + c.value +
+                                            "<key>ONE_SIGNAL_APP_ID</key>" + c.value +
+                                            "<key>nested</key><dict><key>BASE_URL</key><string>x</string></dict></dict>"));
+        EXPECT_DEATH(Environment::baseURL(), "^Root URL not set in plist for this environment\n$") << c.value;
+        EXPECT_DEATH(Environment::oneSignalAppId(), "^OneSignalAppId not set in plist for this environment\n$");
+    }
+    // A <string> beside them is still read.
+    Environment::resetForTesting();
+    Environment::setInfoPlistPath(write("<dict><key>stamp</key><date>2024-01-01T00:00:00Z</date>"
+                                        "<key>BASE_URL</key><string>https://x</string></dict>"));
+    EXPECT_EQ(Environment::baseURL(), "https://x");
+}
+
 TEST_F(EnvironmentTest, without_an_info_plist_only_the_key_names_can_be_read) {
     EXPECT_STREQ(Environment::PlistKeys::baseURL, "BASE_URL");
     EXPECT_STREQ(Environment::PlistKeys::oneSignalAppId, "ONE_SIGNAL_APP_ID");

@@ -8,6 +8,7 @@
 #include "ar/data/Network.hpp"
 #include "ar/data/NetworkLogger.hpp"
 #include "ar/data/TokenService.hpp"
+#include "platform/foundation/HttpTransport.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "tests/support/LoopbackServer.hpp"
@@ -208,6 +209,62 @@ TEST_F(NetworkTest, every_request_is_printed_as_a_verbose_dump_with_credentials_
                     http.url("/token?v=1") + " \n\n\nGET /token?v=1 HTTP/1.1 \n\nHOST: " + host +
                         "\nAccept: application/json \nAuthorization: <redacted> \nX-Api-Key: <redacted> \n",
                     NetworkLogger::kEndBanner));
+}
+
+TEST_F(NetworkTest, the_scheme_is_matched_in_any_letter_case_and_a_refused_redirect_is_a_failed_transfer) {
+    testing::LoopbackHttpServer http;
+    http.server().Get("/token", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(R"({"token":"abc"})", "application/json");
+    });
+    http.server().Get("/elsewhere", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("ftp://127.0.0.1/token");
+    });
+    http.server().Get("/file", [](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect("file:///etc/passwd");
+    });
+    http.start();
+    const std::string hostPart = http.url().substr(std::string("http").size());  // "://127.0.0.1:port"
+    for (const std::string scheme : {"HTTP", "Http", "hTtP"}) {
+        auto result = await(network.sendRequest<AuthTokenModel>(get(scheme + hostPart + "/token")));
+        ASSERT_TRUE(result) << scheme;
+        EXPECT_EQ(result.value().token, "abc");
+    }
+    for (const std::string path : {"/elsewhere", "/file"}) {
+        auto result = await(network.sendRequest<AuthTokenModel>(get(http.url(path))));
+        ASSERT_FALSE(result) << path;
+        EXPECT_EQ(result.error(), RequestError::unknown) << path;
+        const auto raw = ns::HttpTransport::get(http.url(path));
+        EXPECT_EQ(raw.failure, ns::HttpFailure::redirectRefused) << path;
+    }
+}
+
+TEST(NetworkLoggerSecrets, the_request_dump_hides_secrets_wherever_they_stand) {
+    URLRequest request;
+    request.url = "https://alice:pa55word@api.example/v1/login?user=bob&access_token=T0KEN&Signature=S1G&"
+                  "x-api-key=K3Y&page=2&client%5Fsecret=SECR3T#top";
+    request.httpMethod = "POST";
+    request.setValue("Bearer B3ARER", "Authorization");
+    request.httpBody =
+        R"({"username":"bob","password":"PW0RD","nested":{"refreshToken":"R3FRESH","note":"keep"},"list":[{"apiKey":"AK3Y"}]})";
+    const std::string dump = NetworkLogger::requestDump(request);
+    for (const char* secret : {"alice", "pa55word", "T0KEN", "S1G", "K3Y", "SECR3T", "B3ARER", "PW0RD", "R3FRESH", "AK3Y"}) {
+        EXPECT_EQ(dump.find(secret), std::string::npos) << secret << " in\n" << dump;
+    }
+    for (const char* kept : {"api.example", "/v1/login", "user=bob", "page=2", "\"username\":\"bob\"", "\"note\":\"keep\"",
+                             "access_token=<redacted>", "client_secret=<redacted>", "\"password\":\"<redacted>\""}) {
+        EXPECT_NE(dump.find(kept), std::string::npos) << kept << " missing in\n" << dump;
+    }
+    EXPECT_EQ(dump.rfind("https://<redacted>@api.example/v1/login?user=bob&access_token=<redacted>&", 0), 0u) << dump;
+
+    // Nothing to hide: the dump is as before, body text included byte for byte.
+    URLRequest plain;
+    plain.url = "http://h/p?x=1";
+    plain.httpMethod = "POST";
+    plain.httpBody = R"({"a": "b"})";
+    EXPECT_EQ(NetworkLogger::requestDump(plain), "http://h/p?x=1 \n\n\nPOST /p?x=1 HTTP/1.1 \n\nHOST: h\n\n {\"a\": \"b\"}");
+    // A URL that cannot be parsed still has its secrets hidden.
+    EXPECT_EQ(NetworkLogger::redactedURL("http://u:p@exa mple/p?token=a%26b&q=1"),
+              "http://<redacted>@exa mple/p?token=<redacted>&q=1");
 }
 
 TEST(TokenServiceTest, defaults_to_plain_http_on_port_3001_and_can_be_set) {

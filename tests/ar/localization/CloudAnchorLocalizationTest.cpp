@@ -339,3 +339,29 @@ TEST_F(CloudAnchorLocalizationTest, a_session_calling_back_off_the_main_thread_t
 
 }  // namespace
 }  // namespace wyvo
+
+namespace wyvo {
+namespace {
+
+TEST_F(CloudAnchorLocalizationTest, main_thread_operations_stop_when_called_from_another_thread) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::vector<std::pair<std::string, std::function<void(CloudAnchorLocalization&)>>> operations = {
+        {"updateFrame", [](CloudAnchorLocalization& l) { l.updateFrame(frame(0.25)); }},
+        {"resolveAnchors", [](CloudAnchorLocalization& l) { l.resolveAnchors({}, nullptr); }},
+        {"stopResolvingAnchors", [](CloudAnchorLocalization& l) { l.stopResolvingAnchors(); }},
+        {"cleanup", [](CloudAnchorLocalization& l) { l.cleanup(); }},
+    };
+    ns::RunLoop::main().runUntilIdle();  // this thread turns the main run loop
+    for (const auto& [name, call] : operations) {
+        EXPECT_DEATH(
+            {
+                std::thread background([&] { call(*localizer); });
+                background.join();
+            },
+            "^CloudAnchorLocalization\\." + name + " must be called on the main thread\n$");
+        call(*localizer);  // on the main thread: fine
+    }
+}
+
+}  // namespace
+}  // namespace wyvo

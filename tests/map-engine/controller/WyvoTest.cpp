@@ -183,7 +183,8 @@ TEST_F(WyvoStartTest, parse_all_reports_each_failing_map_then_shows_the_first_ma
               (std::vector<std::string>{"wayfindDataLoaded", "parsedAll 3 mapView cannot be nil",
                                         "parsedAll 3 mapView cannot be nil", "parsedAll nil", "initialized nil"}));
     EXPECT_EQ(shownMaps, std::vector<std::string>{"101"});
-    EXPECT_TRUE(log.contains("Map 901 could not be parsed: "));  // the reader's reason is kept
+    // The reader's reason is kept, with the file it read.
+    EXPECT_TRUE(log.contains("Map 901 (maps/broken.svg) could not be parsed: line "));
     EXPECT_EQ(wyvo->controller()->renderer()->getParsedMaps().size(), 3u);
 }
 

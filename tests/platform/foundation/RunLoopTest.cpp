@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -80,6 +81,28 @@ TEST_F(RunLoopTest, timers_can_invalidate_themselves_and_one_shots_end_after_fir
     EXPECT_FALSE(timer->isValid());
     EXPECT_FALSE(once->isValid());
     EXPECT_FALSE(loop.hasPendingWork());
+}
+
+TEST_F(RunLoopTest, an_infinite_delay_never_fires_and_leaves_the_loop_idle) {
+    int fired = 0;
+    loop.after(INFINITY, [&] { ++fired; });
+    auto never = loop.scheduleTimer(INFINITY, true, [&](ns::Timer&) { ++fired; });
+    auto neverOnce = loop.scheduleTimer(INFINITY, false, [&](ns::Timer&) { ++fired; });
+    EXPECT_TRUE(never->isValid());
+    EXPECT_TRUE(neverOnce->isValid());
+    EXPECT_TRUE(std::isinf(never->fireDate()));
+    EXPECT_FALSE(loop.hasPendingWork());
+    loop.advance(1e6);
+    EXPECT_EQ(fired, 0);
+    // Delays that mean nothing still run at the next turn.
+    loop.after(NAN, [&] { ++fired; });
+    loop.after(-INFINITY, [&] { ++fired; });
+    loop.runUntilIdle();
+    EXPECT_EQ(fired, 2);
+    // Advancing by an infinite time moves the clock by none.
+    const double before = clock->now();
+    loop.advance(INFINITY);
+    EXPECT_DOUBLE_EQ(clock->now(), before);
 }
 
 TEST_F(RunLoopTest, a_clock_jump_fires_a_repeating_timer_once_and_keeps_its_schedule) {

@@ -34,6 +34,47 @@ TEST(DictTest, keeps_first_insertion_order_through_set_remove_and_merge) {
     EXPECT_EQ(d.size(), 5u);
 }
 
+TEST(DictTest, small_and_large_dictionaries_find_set_and_remove_alike) {
+    // Small dictionaries are searched in order, larger ones through an index: both must agree with a
+    // plain reference (a list of pairs) through every change, copies included.
+    for (int size : {1, 5, 8, 9, 10, 40}) {
+        ns::Dict d;
+        std::vector<std::pair<std::string, int>> reference;
+        for (int i = 0; i < size; ++i) {
+            d.set("k" + std::to_string(i), i);
+            reference.emplace_back("k" + std::to_string(i), i);
+        }
+        for (int i = 0; i < size; i += 3) {
+            EXPECT_TRUE(d.remove("k" + std::to_string(i)));
+            std::erase_if(reference, [&](const auto& e) { return e.first == "k" + std::to_string(i); });
+        }
+        d.set("k1", 100);
+        for (auto& e : reference) {
+            if (e.first == "k1") e.second = 100;
+        }
+        if (std::none_of(reference.begin(), reference.end(), [](const auto& e) { return e.first == "k1"; }))
+            reference.emplace_back("k1", 100);
+        const ns::Dict copy = d;
+        ns::Dict assigned;
+        assigned = copy;
+        for (const ns::Dict* dict : {static_cast<const ns::Dict*>(&d), &copy, static_cast<const ns::Dict*>(&assigned)}) {
+            ASSERT_EQ(dict->size(), reference.size()) << size;
+            std::size_t i = 0;
+            for (const auto& [key, value] : *dict) {
+                EXPECT_EQ(key, reference[i].first) << size;
+                EXPECT_EQ(value.intValue(), reference[i].second) << size;
+                EXPECT_EQ(dict->getInt(key), reference[i].second) << size << " " << key;
+                ++i;
+            }
+            EXPECT_FALSE(dict->contains("k0")) << size;
+            EXPECT_FALSE(dict->contains("absent")) << size;
+        }
+        d.set("late", 1);  // the copy is independent of its source, index included
+        EXPECT_FALSE(copy.contains("late"));
+        EXPECT_TRUE(d.contains("late"));
+    }
+}
+
 TEST(DictTest, typed_getters_convert_leniently_and_give_zero_values_for_missing_keys) {
     const ns::Dict d{{"int", 7},
                      {"double", 2.75},

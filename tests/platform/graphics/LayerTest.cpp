@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <numbers>
 
 #include "platform/foundation/RunLoop.hpp"
@@ -163,4 +164,33 @@ TEST_F(LayerTest, repeatingAndKeptAnimations) {
     ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(forever, 1);  // cut when removed
     EXPECT_EQ(kept, 100);   // already finished: not reported twice
+}
+
+TEST_F(LayerTest, groupsCopyTheirMembersAndSpeedScalesTheActiveTime) {
+    auto group = ca::AnimationGroup::animation();
+    group->duration = 2;
+    auto fade = ca::KeyframeAnimation::animationWithKeyPath("opacity");
+    fade->values = {0.45, 0.45, 0.0};
+    fade->keyTimes = {0, 0.2, 1};
+    group->animations = {fade};
+    group->speed = 4;
+    EXPECT_EQ(group->activeDuration(), 0.5);
+
+    auto layer = std::make_shared<Layer>();
+    int done = 0;
+    group->completion = [&](bool finished) { done += finished ? 1 : 100; };
+    layer->addAnimation(group, "pulse");
+    auto stored = std::dynamic_pointer_cast<ca::AnimationGroup>(layer->animationForKey("pulse"));
+    ASSERT_NE(stored, nullptr);
+    ASSERT_EQ(stored->animations.size(), 1u);
+    EXPECT_NE(stored->animations[0], fade);  // a copy, not the caller's object
+    fade->keyTimes.clear();
+    EXPECT_EQ(std::dynamic_pointer_cast<ca::KeyframeAnimation>(stored->animations[0])->keyTimes.size(), 3u);
+    ns::RunLoop::main().advance(0.5);
+    EXPECT_EQ(done, 1);
+
+    for (float still : {0.0f, -1.0f}) {
+        group->speed = still;
+        EXPECT_TRUE(std::isinf(group->activeDuration()));
+    }
 }

@@ -244,3 +244,131 @@ TEST(Renderer, the_cairo_context_survives_bad_numbers) {
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<ca::Layer> plainLayer(const cg::Rect& frame, ca::Color background) {
+    auto layer = std::make_shared<ca::Layer>();
+    layer->setFrame(frame);
+    layer->setBackgroundColor(background);
+    return layer;
+}
+
+TEST(Renderer, rounds_the_background_by_the_corner_radius) {
+    struct Case {
+        cg::Float radius;
+        ca::Color corner;  // the pixel just inside the top left corner
+    };
+    for (const Case& c : {Case{0, kRed}, Case{20, kWhite}, Case{1000, kWhite}}) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius));
+        auto root = std::make_shared<ca::Layer>();
+        auto rounded = plainLayer(cg::Rect::make(10, 10, 40, 40), kRed);
+        rounded->setCornerRadius(c.radius);
+        root->addSublayer(rounded);
+        const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 60, 60), 1, kWhite);
+        expectSamples(image, {{11, 11, c.corner}, {30, 30, kRed}, {12, 30, kRed}, {30, 47, kRed}});
+    }
+}
+
+TEST(Renderer, a_shadow_darkens_beside_the_layer_even_inside_a_faded_group) {
+    struct Case {
+        cg::Float radius;
+        float parentOpacity;
+    };
+    for (const Case& c : {Case{0, 1}, Case{6, 1}, Case{6, 0.999f}}) {
+        SCOPED_TRACE("radius " + std::to_string(c.radius) + " parent " + std::to_string(c.parentOpacity));
+        auto root = std::make_shared<ca::Layer>();
+        auto parent = std::make_shared<ca::Layer>();
+        parent->setFrame(cg::Rect::make(0, 0, 80, 80));
+        parent->setOpacity(c.parentOpacity);
+        root->addSublayer(parent);
+        auto card = plainLayer(cg::Rect::make(20, 20, 30, 30), kBlue);
+        card->setCornerRadius(5);
+        card->setShadowOffset({0, 8});
+        card->setShadowRadius(c.radius);
+        parent->addSublayer(card);
+        const auto withoutShadow = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 80, 80), 1, kWhite);
+        EXPECT_TRUE(colorNear(withoutShadow.pixel(35, 54), kWhite));
+
+        card->setShadowOpacity(0.5f);
+        const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 80, 80), 1, kWhite);
+        const ca::Color below = image.pixel(35, 54);
+        EXPECT_LT(below.red, 0.8);
+        EXPECT_GT(below.red, 0.3);
+        EXPECT_NEAR(below.red, below.blue, 1e-9);  // grey: the shadow's colour
+        expectSamples(image, {{35, 35, kBlue}, {35, 75, kWhite}, {35, 5, kWhite}, {5, 35, kWhite}});
+    }
+}
+
+TEST(Renderer, group_opacity_fades_overlapping_sublayers_as_one_picture) {
+    struct Case {
+        bool group;
+        ca::Color overlap;
+    };
+    // Red under blue, both opaque, in a parent at 0.5 over white.
+    for (const Case& c :
+         {Case{true, ca::Color::make(0.5, 0.5, 1)}, Case{false, ca::Color::make(0.5, 0.25, 0.75)}}) {
+        SCOPED_TRACE(c.group ? "group" : "each on its own");
+        auto root = std::make_shared<ca::Layer>();
+        auto parent = std::make_shared<ca::Layer>();
+        parent->setFrame(cg::Rect::make(0, 0, 60, 40));
+        parent->setOpacity(0.5f);
+        parent->setAllowsGroupOpacity(c.group);
+        parent->addSublayer(plainLayer(cg::Rect::make(0, 0, 30, 40), kRed));
+        parent->addSublayer(plainLayer(cg::Rect::make(15, 0, 30, 40), kBlue));
+        root->addSublayer(parent);
+        const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 60, 40), 1, kWhite);
+        expectSamples(image, {{20, 20, c.overlap},
+                              {5, 20, ca::Color::make(1, 0.5, 0.5)},
+                              {40, 20, ca::Color::make(0.5, 0.5, 1)},
+                              {55, 20, kWhite}});
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Renderer, contents_are_placed_by_gravity_and_scale) {
+    // A 20 × 10 red picture at 2 pixels a point is 10 × 5 points; the layer is 40 × 40 at (0, 0).
+    auto picture = std::make_shared<cg::Image>(20, 10);
+    {
+        cg::CairoContext context(*picture);
+        context.setFillColor(kRed);
+        context.fillRect(cg::Rect::make(0, 0, 20, 10));
+    }
+    struct Case {
+        std::string gravity;
+        cg::Float scale;
+        cg::Rect expected;  // where the picture lands
+    };
+    for (const Case& c :
+         {Case{"resize", 2, cg::Rect::make(0, 0, 40, 40)}, Case{"nonsense", 2, cg::Rect::make(0, 0, 40, 40)},
+          Case{"center", 2, cg::Rect::make(15, 17.5, 10, 5)},
+          Case{"center", 0, cg::Rect::make(10, 15, 20, 10)},  // a bad scale counts as 1
+          Case{"topLeft", 2, cg::Rect::make(0, 0, 10, 5)},
+          Case{"bottomRight", 2, cg::Rect::make(30, 35, 10, 5)},
+          Case{"right", 2, cg::Rect::make(30, 17.5, 10, 5)},
+          Case{"resizeAspect", 2, cg::Rect::make(0, 10, 40, 20)},
+          Case{"resizeAspectFill", 2, cg::Rect::make(-20, 0, 80, 40)}}) {
+        SCOPED_TRACE(c.gravity + " at " + std::to_string(c.scale));
+        auto root = std::make_shared<ca::Layer>();
+        auto layer = std::make_shared<ca::Layer>();
+        layer->setFrame(cg::Rect::make(0, 0, 40, 40));
+        layer->setContents(picture);
+        layer->setContentsScale(c.scale);
+        layer->setContentsGravity(c.gravity);
+        root->addSublayer(layer);
+        const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 40, 40), 1, kWhite);
+        // Inside the expected rect (a pixel in from its edges) red, a pixel outside it white.
+        const cg::Rect r = c.expected.intersection(cg::Rect::make(0, 0, 40, 40));
+        const int x0 = static_cast<int>(std::ceil(r.minX())), y0 = static_cast<int>(std::ceil(r.minY()));
+        const int x1 = static_cast<int>(std::floor(r.maxX())) - 1,
+                  y1 = static_cast<int>(std::floor(r.maxY())) - 1;
+        expectSamples(image, {{x0, y0, kRed}, {x1, y1, kRed}, {(x0 + x1) / 2, (y0 + y1) / 2, kRed}});
+        if (x0 > 1) expectSamples(image, {{x0 - 2, (y0 + y1) / 2, kWhite}});
+        if (y1 < 37) expectSamples(image, {{(x0 + x1) / 2, y1 + 2, kWhite}});
+    }
+}
+
+}  // namespace

@@ -14,6 +14,8 @@
 #include "services/realtime-db/DatabaseError.hpp"
 #include "services/realtime-db/DatabaseJSON.hpp"
 #include "services/realtime-db/MemoryDatabase.hpp"
+#include "services/realtime-db/RestDatabaseBackend.hpp"
+#include <unistd.h>
 
 namespace wyvo {
 namespace {
@@ -75,13 +77,15 @@ class DatabaseTest : public ::testing::Test {
     }
 
     static DatabaseReference rootAt(const std::string& url,
-                                    std::optional<std::string> apiKey = std::nullopt) {
+                                    std::optional<std::string> apiKey = std::nullopt,
+                                    std::size_t maxReplyBytes = DatabaseOptions::kDefaultMaxReplyBytes) {
         static int counter = 0;
         const std::string name = "app" + std::to_string(++counter);
         DatabaseOptions options("1:123:app:abc", "123");
         options.databaseURL = url;
         options.apiKey = std::move(apiKey);
         options.readTimeoutSeconds = 1;
+        options.maxReplyBytes = maxReplyBytes;
         EXPECT_TRUE(DatabaseApp::configure(name, options));
         return Database::database(DatabaseApp::app(name))->reference();
     }
@@ -109,6 +113,27 @@ TEST_F(DatabaseTest, json_is_read_into_the_databases_normal_form) {
         EXPECT_TRUE(parsed.error) << bad;
         EXPECT_TRUE(parsed.value.isNull()) << bad;
     }
+}
+
+TEST_F(DatabaseTest, children_are_views_into_the_data_of_the_read_not_copies) {
+    auto parsed = DatabaseJSON::parse(R"({"maps":{"k1":{"anchors":[1,2,3]},"k2":{"x":"y"}},"n":[{"a":1}]})");
+    const DataSnapshot root("", std::move(parsed.value));
+    const ns::Value& maps = *root.value().asDict()->find("maps");
+    const auto children = root.children();
+    ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(&children[0].value(), &maps);  // the very node, not an equal copy
+    const auto records = children[0].children();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(&records[0].value(), maps.asDict()->find("k1"));
+    EXPECT_EQ(&records[0].children()[0].children()[2].value(), &(*maps.asDict()->find("k1")->asDict()->find("anchors")->asArray())[2]);
+    EXPECT_EQ(&children[1].children()[0].value(), &(*root.value().asDict()->find("n")->asArray())[0]);
+    // A child outlives the snapshot it came from.
+    std::optional<DataSnapshot> kept;
+    {
+        const DataSnapshot temporary("", DatabaseJSON::parse(R"({"a":{"b":[5]}})").value);
+        kept = temporary.children()[0];
+    }
+    EXPECT_EQ(kept->children()[0].children()[0].value().intValue(), 5);
 }
 
 TEST_F(DatabaseTest, children_come_in_ascending_byte_order_of_their_keys) {
@@ -300,6 +325,40 @@ INSTANTIATE_TEST_SUITE_P(
                                   "The database sent data that is not valid: malformed JSON at byte 9"},
                       RestFailure{200, "", DatabaseErrorCode::malformedData,
                                   "The database sent data that is not valid: malformed JSON at byte 1"}));
+
+TEST_F(RestDatabaseTest, a_reply_past_the_size_limit_ends_the_read_with_a_too_large_error) {
+    serve(200, "{\"maps\":\"" + std::string(5000, 'x') + "\"}");
+    auto out = read(rootAt(http.url(), std::nullopt, 4096).child("maps"));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
+    EXPECT_EQ(out.error->description, "The database reply is too large: more than 4096 bytes");
+    auto fits = read(rootAt(http.url(), std::nullopt, 8192).child("maps"));
+    EXPECT_TRUE(fits.snapshot);
+}
+
+TEST_F(DatabaseTest, a_transfer_or_parse_that_runs_out_of_memory_says_so) {
+    // What the transport reports when the body could not be held, and what the database makes of it.
+    ns::HttpResponse response;
+    response.failure = ns::HttpFailure::tooLarge;
+    response.error = "Reply too large for the memory available";
+    const auto result = RestDatabaseBackend::decodeResponse(response, 1000);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
+    EXPECT_EQ(result.error->description, "The database reply is too large for the memory available");
+    EXPECT_EQ(result.error->description.find("malformed"), std::string::npos);
+}
+
+TEST_F(DatabaseTest, a_local_document_past_the_size_limit_is_refused) {
+    const auto dir = std::filesystem::temp_directory_path() / ("wyvo-db-large-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "doc.json") << "{\"maps\":\"" << std::string(5000, 'x') << "\"}";
+    auto out = read(rootAt("file://" + (dir / "doc.json").string(), std::nullopt, 4096).child("maps"));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
+    EXPECT_NE(out.error->description.find("is too large: more than 4096 bytes"), std::string::npos);
+    EXPECT_TRUE(read(rootAt("file://" + (dir / "doc.json").string()).child("maps")).snapshot);
+    std::filesystem::remove_all(dir);
+}
 
 TEST_F(DatabaseTest, a_server_that_never_answers_or_cannot_be_reached_ends_the_read_with_an_error) {
     testing::RawSocketServer silent(std::nullopt);

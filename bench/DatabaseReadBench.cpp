@@ -1,0 +1,147 @@
+// One load of a stored AR map from a database server on loopback whose "maps" node is 5 MB or 50 MB of
+// records (the map asked for is the last key). Reports the peak heap in use during the load and its
+// ratio to the size of the reply: the parsed data must stay within a small multiple of the bytes read.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "ar/data/ARMapData.hpp"
+#include "ar/data/ARMapFirebaseDataSource.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "services/realtime-db/DatabaseApp.hpp"
+#include "tests/support/LoopbackServer.hpp"
+
+// ---- heap accounting: every operator new of the process counts toward the current and peak use ----
+namespace {
+std::atomic<long long> gInUse{0};
+std::atomic<long long> gPeak{0};
+
+void* counted(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    const long long now = gInUse += static_cast<long long>(malloc_usable_size(p));
+    long long peak = gPeak.load();
+    while (now > peak && !gPeak.compare_exchange_weak(peak, now)) {
+    }
+    return p;
+}
+void released(void* p) {
+    if (!p) return;
+    gInUse -= static_cast<long long>(malloc_usable_size(p));
+    std::free(p);
+}
+}  // namespace
+
+void* operator new(std::size_t n) { return counted(n); }
+void* operator new[](std::size_t n) { return counted(n); }
+void operator delete(void* p) noexcept { released(p); }
+void operator delete[](void* p) noexcept { released(p); }
+void operator delete(void* p, std::size_t) noexcept { released(p); }
+void operator delete[](void* p, std::size_t) noexcept { released(p); }
+
+namespace {
+
+using namespace wyvo;
+
+// `shortNumbers`: the transforms are written as small integers ("1", "0"): the most values per byte.
+std::string anchor(int i, bool shortNumbers) {
+    std::string t = "[";
+    for (int k = 0; k < 16; ++k) {
+        t += (k ? "," : "") + (shortNumbers ? std::to_string(k % 5 == 0 ? 1 : 0)
+                                            : std::to_string(0.123456789 * (k + i % 7 + 1)));
+    }
+    t += "]";
+    return R"({"id":"anchor-)" + std::to_string(i) + R"(-ua-0123456789abcdef","currentPosition":{"x":)" +
+           std::to_string(100 + i) + R"(.25,"y":)" + std::to_string(200 + i) + R"(.75},"originTransform":)" + t +
+           "}";
+}
+
+std::string record(int i, bool shortNumbers) {
+    std::string anchors;
+    for (int a = 0; a < 20; ++a) anchors += (a ? "," : "") + anchor(i * 20 + a, shortNumbers);
+    return R"({"fullName":"Venue 1 floor )" + std::to_string(i) +
+           R"(","displayName":"Floor","timestamp":1700000000.5,"metaData":{"starting2DPoint":{"x":120.5,"y":-40},)"
+           R"("originRotationAngle":90},"anchors":[)" +
+           anchors + "]}";
+}
+
+struct Document {
+    std::string maps;
+    std::string lastKey;
+    std::string lastRecord;
+};
+
+Document document(std::size_t bytes, bool shortNumbers) {
+    Document d;
+    d.maps = "{";
+    for (int i = 0; d.maps.size() < bytes; ++i) {
+        d.lastKey = "1_1_" + std::to_string(100000 + i);
+        d.lastRecord = record(i, shortNumbers);
+        d.maps += (i ? ",\"" : "\"") + d.lastKey + "\":" + d.lastRecord;
+    }
+    d.maps += "}";
+    return d;
+}
+
+void loadMap(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    const Document doc = document(bytes, state.range(1) != 0);
+    wyvo::testing::LoopbackHttpServer server;
+    server.server().Get(R"(/maps\.json)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(doc.maps, "application/octet-stream");  // not compressed by the server
+    });
+    server.server().Get(R"(/maps/(.+)\.json)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(doc.lastRecord, "application/octet-stream");  // not compressed by the server
+    });
+    server.start();
+    ns::GlobalQueue::shared().setDeterministic(true);
+    DatabaseApp::resetForTesting();
+    ARMapData::configure(ns::Dict{{"googleAppID", "1:42:app:ab"}, {"gcmSenderID", "42"}, {"databaseURL", server.url()}});
+    ns::LogCapture quiet;
+
+    long long peak = 0;
+    bool loaded = false;
+    std::string error;
+    for (auto _ : state) {
+        const long long before = gInUse.load();
+        gPeak = before;
+        {
+            ARMapData data;
+            data.getMap(doc.lastKey, [&](std::optional<ARMap> map, std::optional<ns::Error> e) {
+                loaded = map.has_value();
+                if (e) error = e->localizedDescription();
+            });
+            ns::GlobalQueue::shared().drain();
+            ns::RunLoop::main().runUntilIdle();
+            ns::GlobalQueue::shared().drain();
+            ns::RunLoop::main().runUntilIdle();
+        }
+        peak = std::max(peak, gPeak.load() - before);
+    }
+    if (!loaded) state.SkipWithError(("the map did not load: " + error).c_str());
+    state.counters["reply_MB"] = static_cast<double>(doc.maps.size()) / (1 << 20);
+    state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
+    state.counters["peak/reply"] = static_cast<double>(peak) / static_cast<double>(doc.maps.size());
+    server.stop();
+    DatabaseApp::resetForTesting();
+    ns::GlobalQueue::shared().setDeterministic(false);
+}
+
+// Arguments: megabytes of "maps", and 1 for transforms of small integers (0: six-decimal numbers).
+BENCHMARK(loadMap)
+    ->ArgNames({"MB", "shortNumbers"})
+    ->Args({5, 0})
+    ->Args({50, 0})
+    ->Args({5, 1})
+    ->Args({50, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
