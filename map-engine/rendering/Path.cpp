@@ -1,5 +1,7 @@
 #include "map-engine/rendering/Path.hpp"
 
+#include <array>
+#include <string_view>
 #include <utility>
 
 #include "platform/foundation/CharacterSet.hpp"
@@ -12,6 +14,18 @@ namespace {
 const ns::CharacterSet& commandLetters() {
     static const ns::CharacterSet set = ns::CharacterSet::fromString("MmLlCcVvHhAaSsQqTtZz");
     return set;
+}
+
+// How many pieces a command letter draws at least (an arc up to four); 0 for any other character.
+std::size_t piecesOfLetter(char c) {
+    static constexpr auto table = [] {
+        std::array<unsigned char, 256> t{};
+        for (const char letter : std::string_view("MmLlCcVvHhSsQqTtZz"))
+            t[static_cast<unsigned char>(letter)] = 1;
+        t['A'] = t['a'] = 4;
+        return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
 }
 
 }  // namespace
@@ -41,7 +55,17 @@ cg::Rect Path::drawPath() {
     const WyvoKPointsAndPathsParser& reader = pathParser();
     cg::Path path;
     segments_.emplace();
+    // Room for one piece per command letter and four per arc (an arc of up to a full turn is drawn in
+    // quarter pieces), so that the lists seldom grow while they are filled; what is left over is given
+    // back at the end.
+    std::size_t expected = 1;
+    for (const char c : points) expected += piecesOfLetter(c);
+    path.reserve(expected);
+    segments_->reserve(expected);
     ns::Scanner scanner(points);
+    // One command at a time: its letter and arguments, read by a scanner of its own (kept for every command).
+    std::string commandText;
+    ns::Scanner command{std::string()};
     cg::Point current;
     WyvoSVGCurve prevCurve = SVGCurveZero;
     // What the last command drew: 'C' after C or S, 'Q' after Q or T, 0 otherwise. A smooth curve mirrors
@@ -51,12 +75,13 @@ cg::Rect Path::drawPath() {
 
     // Every turn takes at least one command letter, so the loop ends; text before the first letter (or
     // after a close) that is not a letter ends it at once.
-    while (const auto run = scanner.scanCharactersFromSet(commandLetters())) {
+    while (const auto run = scanner.scanCharactersFromSetView(commandLetters())) {
         const char letter = (*run)[0];
         if (run->size() > 1) scanner.setScanLocation(scanner.scanLocation() - (run->size() - 1));
 
         if (letter == 'Z' || letter == 'z') {
-            ns::Scanner command(std::string(1, letter));
+            commandText.assign(1, letter);
+            command.resetText(commandText);
             const cg::Point start = reader.readCloseCommand(command, path, current);
             storeSegmentsWithLastCoordinate(current, start);
             current = start;
@@ -65,9 +90,11 @@ cg::Rect Path::drawPath() {
             continue;
         }
 
-        const auto arguments = scanner.scanUpToCharactersFromSet(commandLetters());
+        const auto arguments = scanner.scanUpToCharactersFromSetView(commandLetters());
         if (!arguments) continue;  // a letter without arguments is dropped
-        ns::Scanner command(std::string(1, letter) + *arguments);
+        commandText.assign(1, letter);
+        commandText.append(*arguments);
+        command.resetText(commandText);
         const bool relative = letter >= 'a' && letter <= 'z';
         const cg::Point base = relative ? current : cg::Point{};
         const cg::Point before = current;
@@ -146,6 +173,7 @@ cg::Rect Path::drawPath() {
     if (elementClassName.find("SVGIcon") != std::string::npos && hasTransformationMatrix())
         path = path.transformed(transformationMatrix);
     keepOutline(std::move(path));
+    if (segments_->capacity() > segments_->size()) segments_->shrink_to_fit();
     pathFrame = bezierPath->boundingBox();
     return pathFrame;
 }

@@ -56,11 +56,9 @@ Shape& Shape::finishOutline(cg::Path outline) {
 }
 
 void Shape::keepOutline(cg::Path&& outline) {
-    // A path built by appending has room to spare; a copy holds just its elements. Either way one allocation.
-    if (outline.elements().capacity() == outline.elements().size())
-        bezierPath = std::move(outline);
-    else
-        bezierPath = outline;
+    // A path built by appending has room to spare; the kept outline holds just its elements.
+    outline.shrinkToFit();
+    bezierPath = std::move(outline);
 }
 
 Shape& Shape::createShapeWithPath(const cg::Path& path) {

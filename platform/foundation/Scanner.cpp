@@ -132,6 +132,12 @@ std::optional<std::string> Scanner::scanCharactersFromSet(const CharacterSet& se
 
 // Scans the characters that are (wanted true) or are not (false) in the set.
 std::optional<std::string> Scanner::scanWhile(const CharacterSet& set, bool wanted) {
+    const auto scanned = scanWhileView(set, wanted);
+    if (!scanned) return std::nullopt;
+    return std::string(*scanned);
+}
+
+std::optional<std::string_view> Scanner::scanWhileView(const CharacterSet& set, bool wanted) {
     const std::size_t start = pos_;
     skip();
     std::size_t pos = pos_;
@@ -150,9 +156,22 @@ std::optional<std::string> Scanner::scanWhile(const CharacterSet& set, bool want
         pos_ = start;
         return std::nullopt;
     }
-    std::string scanned = text_.substr(pos_, pos - pos_);
+    const std::string_view scanned = std::string_view(text_).substr(pos_, pos - pos_);
     pos_ = pos;
     return scanned;
+}
+
+std::optional<std::string_view> Scanner::scanCharactersFromSetView(const CharacterSet& set) {
+    return scanWhileView(set, true);
+}
+
+std::optional<std::string_view> Scanner::scanUpToCharactersFromSetView(const CharacterSet& set) {
+    return scanWhileView(set, false);
+}
+
+void Scanner::resetText(std::string_view text) {
+    text_.assign(text);
+    pos_ = 0;
 }
 
 std::optional<std::string> Scanner::scanUpToCharactersFromSet(const CharacterSet& set) {

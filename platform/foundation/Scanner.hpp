@@ -25,6 +25,9 @@ class Scanner {
     void setScanLocation(std::size_t pos);
     bool isAtEnd() const;  // true when only skippable characters remain
     const std::string& string() const { return text_; }
+    // Starts over at the beginning of another text; the skip set and the case rule stay, and so does the
+    // room the old text had (a scanner used for many short texts in turn allocates once).
+    void resetText(std::string_view text);
 
     // Each scan skips the skip set, then reads; on failure the position is left where it was.
     // Numbers follow the rules of Number.hpp (sign, digits, fraction, exponent); integers that overflow give
@@ -38,11 +41,15 @@ class Scanner {
     std::optional<std::string> scanString(std::string_view literal);
     std::optional<std::string> scanCharactersFromSet(const CharacterSet& set);
     std::optional<std::string> scanUpToCharactersFromSet(const CharacterSet& set);
+    // The two set scans as views into the scanner's text (valid while the text stays).
+    std::optional<std::string_view> scanCharactersFromSetView(const CharacterSet& set);
+    std::optional<std::string_view> scanUpToCharactersFromSetView(const CharacterSet& set);
     std::optional<std::string> scanUpToString(std::string_view stop);
 
   private:
     void skip();
     std::optional<std::string> scanWhile(const CharacterSet& set, bool wanted);
+    std::optional<std::string_view> scanWhileView(const CharacterSet& set, bool wanted);
     std::size_t afterSkipped(std::size_t pos) const;
     std::string text_;
     std::size_t pos_ = 0;

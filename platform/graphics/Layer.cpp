@@ -35,7 +35,24 @@ void Layer::removeFromSuperlayer() {
     if (it != list.end()) list.erase(it);  // may release this layer: nothing is touched afterwards
 }
 
+const Layer::Rare& Layer::defaults() {
+    static const Rare none;
+    return none;
+}
+
+const Transform3D& Layer::identityTransform() {
+    static const Transform3D identity;
+    return identity;
+}
+
+const std::optional<Color>& Layer::noColor() {
+    static const std::optional<Color> none;
+    return none;
+}
+
 cg::Rect Layer::frame() const {
+    const Transform3D& transform_ = transform();
+    const cg::Point anchorPoint_ = anchorPoint();
     const cg::Size size = bounds_.size;
     const Float left = -anchorPoint_.x * size.width, top = -anchorPoint_.y * size.height;
     if (transform_.isIdentity())
@@ -63,11 +80,14 @@ cg::Rect Layer::frame() const {
 void Layer::setFrame(const cg::Rect& frame) {
     if (frame.isNull()) return;
     const cg::Rect f = frame.standardized();
+    const cg::Point anchorPoint_ = anchorPoint();
     bounds_.size = f.size;
     position_ = {f.origin.x + anchorPoint_.x * f.size.width, f.origin.y + anchorPoint_.y * f.size.height};
 }
 
 void Layer::setValue(const std::string& key, std::any value) {
+    if (!rare_ && !value.has_value()) return;
+    auto& values_ = rare().values;
     const auto it =
         std::find_if(values_.begin(), values_.end(), [&](const auto& kv) { return kv.first == key; });
     if (!value.has_value()) {
@@ -80,6 +100,8 @@ void Layer::setValue(const std::string& key, std::any value) {
 }
 
 const std::any* Layer::valueForKey(const std::string& key) const {
+    if (!rare_) return nullptr;
+    const auto& values_ = rare_->values;
     const auto it =
         std::find_if(values_.begin(), values_.end(), [&](const auto& kv) { return kv.first == key; });
     return it == values_.end() ? nullptr : &it->second;
@@ -95,7 +117,7 @@ void Layer::addAnimation(const AnimationRef& animation, const std::string& key) 
     if (!animation) return;
     removeAnimationForKey(key);
     AnimationRef stored = animation->copy();
-    animations_.push_back({key, stored});
+    rare().animations.push_back({key, stored});
     const double active = stored->activeDuration();
     if (!std::isfinite(active)) return;
     std::weak_ptr<Layer> weakLayer = weak_from_this();
@@ -108,6 +130,8 @@ void Layer::addAnimation(const AnimationRef& animation, const std::string& key) 
 }
 
 void Layer::animationDidFinish(const AnimationRef& animation) {
+    if (!rare_) return;
+    auto& animations_ = rare_->animations;
     const auto it = std::find_if(animations_.begin(), animations_.end(),
                                  [&](const StoredAnimation& s) { return s.animation == animation; });
     if (it == animations_.end() || it->finished) return;  // removed or replaced meanwhile: already completed
@@ -119,6 +143,8 @@ void Layer::animationDidFinish(const AnimationRef& animation) {
 }
 
 AnimationRef Layer::animationForKey(const std::string& key) const {
+    if (!rare_) return nullptr;
+    const auto& animations_ = rare_->animations;
     for (const auto& s : animations_)
         if (s.key == key) return s.animation;
     return nullptr;
@@ -126,12 +152,16 @@ AnimationRef Layer::animationForKey(const std::string& key) const {
 
 std::vector<std::string> Layer::animationKeys() const {
     std::vector<std::string> keys;
+    if (!rare_) return keys;
+    const auto& animations_ = rare_->animations;
     keys.reserve(animations_.size());
     for (const auto& s : animations_) keys.push_back(s.key);
     return keys;
 }
 
 void Layer::removeAnimationForKey(const std::string& key) {
+    if (!rare_) return;
+    auto& animations_ = rare_->animations;
     const auto it = std::find_if(animations_.begin(), animations_.end(),
                                  [&](const StoredAnimation& s) { return s.key == key; });
     if (it == animations_.end()) return;
@@ -141,6 +171,8 @@ void Layer::removeAnimationForKey(const std::string& key) {
 }
 
 void Layer::removeAllAnimations() {
+    if (!rare_) return;
+    auto& animations_ = rare_->animations;
     auto removed = std::move(animations_);
     animations_.clear();
     for (const auto& s : removed)

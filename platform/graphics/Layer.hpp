@@ -4,6 +4,8 @@
 // them. Layers are shared objects (std::shared_ptr); a layer holds its sublayers strongly and its
 // superlayer weakly. Layers belong to the main thread.
 #include <any>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,17 +58,24 @@ class Layer : public std::enable_shared_from_this<Layer> {
     cg::Point position() const { return position_; }
     void setPosition(cg::Point position) { position_ = position; }
     // In unit coordinates of the bounds: (0, 0) top left, (1, 1) bottom right. Default (0.5, 0.5).
-    cg::Point anchorPoint() const { return anchorPoint_; }
-    void setAnchorPoint(cg::Point anchor) { anchorPoint_ = anchor; }
-    Float zPosition() const { return zPosition_; }
-    void setZPosition(Float z) { zPosition_ = z; }
+    cg::Point anchorPoint() const { return rare_ ? rare_->anchorPoint : kDefaultAnchorPoint; }
+    void setAnchorPoint(cg::Point anchor) {
+        if (rare_ || anchor != kDefaultAnchorPoint) rare().anchorPoint = anchor;
+    }
+    Float zPosition() const { return rare_ ? rare_->zPosition : 0; }
+    void setZPosition(Float z) {
+        if (rare_ || z != 0 || std::signbit(z)) rare().zPosition = z;
+    }
 
-    const Transform3D& transform() const { return transform_; }
-    void setTransform(const Transform3D& t) { transform_ = t; }
+    const Transform3D& transform() const { return rare_ ? rare_->transform : identityTransform(); }
+    void setTransform(const Transform3D& t) {
+        // Kept apart only when it differs from the identity in any bit (a negative zero included).
+        if (rare_ || std::memcmp(&t, &identityTransform(), sizeof t) != 0) rare().transform = t;
+    }
     // The 2-D part of the transform; setting it replaces the whole transform by its embedding.
-    cg::AffineTransform affineTransform() const { return transform_.affineTransform(); }
+    cg::AffineTransform affineTransform() const { return transform().affineTransform(); }
     void setAffineTransform(const cg::AffineTransform& t) {
-        transform_ = Transform3D::makeAffineTransform(t);
+        setTransform(Transform3D::makeAffineTransform(t));
     }
 
     // The bounding box, in the superlayer's coordinates, of the bounds moved so that the anchor point
@@ -80,35 +89,45 @@ class Layer : public std::enable_shared_from_this<Layer> {
     void setHidden(bool hidden) { hidden_ = hidden; }
     float opacity() const { return opacity_; }
     void setOpacity(float opacity) { opacity_ = opacity; }
-    const std::optional<Color>& backgroundColor() const { return backgroundColor_; }
-    void setBackgroundColor(std::optional<Color> color) { backgroundColor_ = color; }
+    const std::optional<Color>& backgroundColor() const { return rare_ ? rare_->backgroundColor : noColor(); }
+    void setBackgroundColor(std::optional<Color> color) {
+        if (rare_ || color) rare().backgroundColor = color;
+    }
 
     // Rounds the corners of the background (and clips nothing else); 0 draws square corners.
-    Float cornerRadius() const { return cornerRadius_; }
-    void setCornerRadius(Float radius) { cornerRadius_ = radius; }
+    Float cornerRadius() const { return rare_ ? rare_->cornerRadius : 0; }
+    void setCornerRadius(Float radius) { rare().cornerRadius = radius; }
     // The shadow cast by the layer's background: drawn only when its opacity is above 0.
-    const Color& shadowColor() const { return shadowColor_; }
-    void setShadowColor(const Color& color) { shadowColor_ = color; }
-    cg::Size shadowOffset() const { return shadowOffset_; }
-    void setShadowOffset(cg::Size offset) { shadowOffset_ = offset; }
-    Float shadowRadius() const { return shadowRadius_; }
-    void setShadowRadius(Float radius) { shadowRadius_ = radius; }
-    float shadowOpacity() const { return shadowOpacity_; }
-    void setShadowOpacity(float opacity) { shadowOpacity_ = opacity; }
+    const Color& shadowColor() const { return rare_ ? rare_->shadowColor : defaults().shadowColor; }
+    void setShadowColor(const Color& color) { rare().shadowColor = color; }
+    cg::Size shadowOffset() const { return rare_ ? rare_->shadowOffset : defaults().shadowOffset; }
+    void setShadowOffset(cg::Size offset) { rare().shadowOffset = offset; }
+    Float shadowRadius() const { return rare_ ? rare_->shadowRadius : defaults().shadowRadius; }
+    void setShadowRadius(Float radius) { rare().shadowRadius = radius; }
+    float shadowOpacity() const { return rare_ ? rare_->shadowOpacity : 0; }
+    void setShadowOpacity(float opacity) { rare().shadowOpacity = opacity; }
     // A picture drawn over the background (null: none), placed by the contents gravity and scale.
-    const std::shared_ptr<const cg::Image>& contents() const { return contents_; }
-    void setContents(std::shared_ptr<const cg::Image> contents) { contents_ = std::move(contents); }
+    const std::shared_ptr<const cg::Image>& contents() const {
+        return rare_ ? rare_->contents : defaults().contents;
+    }
+    void setContents(std::shared_ptr<const cg::Image> contents) {
+        if (rare_ || contents) rare().contents = std::move(contents);
+    }
     // Pixels per point of the layer's contents (1 by default).
-    Float contentsScale() const { return contentsScale_; }
-    void setContentsScale(Float scale) { contentsScale_ = scale; }
+    Float contentsScale() const { return rare_ ? rare_->contentsScale : 1; }
+    void setContentsScale(Float scale) { rare().contentsScale = scale; }
     // Where contents smaller or larger than the bounds sit: "resize" (the default, stretched to fill),
     // "center", "resizeAspect", "resizeAspectFill", "top", "bottom", "left", "right" and the corners.
-    const std::string& contentsGravity() const { return contentsGravity_; }
-    void setContentsGravity(std::string gravity) { contentsGravity_ = std::move(gravity); }
+    const std::string& contentsGravity() const {
+        return rare_ ? rare_->contentsGravity : defaults().contentsGravity;
+    }
+    void setContentsGravity(std::string gravity) { rare().contentsGravity = std::move(gravity); }
     // True: the layer and its sublayers are drawn together and then faded by the opacity as one picture;
     // false: each is faded on its own.
-    bool allowsGroupOpacity() const { return allowsGroupOpacity_; }
-    void setAllowsGroupOpacity(bool allows) { allowsGroupOpacity_ = allows; }
+    bool allowsGroupOpacity() const { return rare_ ? rare_->allowsGroupOpacity : true; }
+    void setAllowsGroupOpacity(bool allows) {
+        if (rare_ || !allows) rare().allowsGroupOpacity = allows;
+    }
 
     // Key-value storage for values the layer itself does not know. Setting an empty value removes the key.
     void setValue(const std::string& key, std::any value);
@@ -133,6 +152,33 @@ class Layer : public std::enable_shared_from_this<Layer> {
         AnimationRef animation;
         bool finished = false;  // its completion already ran (kept because not removed on completion)
     };
+    // What most layers never set, held apart until first set: a map holds tens of thousands of layers.
+    static constexpr cg::Point kDefaultAnchorPoint{0.5, 0.5};
+    struct Rare {
+        cg::Point anchorPoint = kDefaultAnchorPoint;
+        Float zPosition = 0;
+        Transform3D transform;
+        std::optional<Color> backgroundColor;
+        Float cornerRadius = 0;
+        Color shadowColor = Color::black();
+        cg::Size shadowOffset{0, -3};
+        Float shadowRadius = 3;
+        float shadowOpacity = 0;
+        std::shared_ptr<const cg::Image> contents;
+        Float contentsScale = 1;
+        std::string contentsGravity = "resize";
+        bool allowsGroupOpacity = true;
+        std::vector<std::pair<std::string, std::any>> values;
+        std::vector<StoredAnimation> animations;
+    };
+    Rare& rare() {
+        if (!rare_) rare_ = std::make_unique<Rare>();
+        return *rare_;
+    }
+    static const Rare& defaults();  // every field at its default
+    static const Transform3D& identityTransform();
+    static const std::optional<Color>& noColor();
+
     static void completeLater(const AnimationRef& animation, bool finished);
     void animationDidFinish(const AnimationRef& animation);
 
@@ -141,23 +187,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
     std::weak_ptr<Layer> superlayer_;
     cg::Rect bounds_;
     cg::Point position_;
-    cg::Point anchorPoint_{0.5, 0.5};
-    Float zPosition_ = 0;
-    Transform3D transform_;
     bool hidden_ = false;
     float opacity_ = 1;
-    std::optional<Color> backgroundColor_;
-    Float cornerRadius_ = 0;
-    Color shadowColor_ = Color::black();
-    cg::Size shadowOffset_{0, -3};
-    Float shadowRadius_ = 3;
-    float shadowOpacity_ = 0;
-    std::shared_ptr<const cg::Image> contents_;
-    Float contentsScale_ = 1;
-    std::string contentsGravity_ = "resize";
-    bool allowsGroupOpacity_ = true;
-    std::vector<std::pair<std::string, std::any>> values_;
-    std::vector<StoredAnimation> animations_;
+    std::unique_ptr<Rare> rare_;  // null: the defaults, no values or animations
 };
 
 using LayerRef = std::shared_ptr<Layer>;

@@ -212,6 +212,33 @@ int PathElement::pointCount() const {
     return 0;
 }
 
+const std::vector<PathElement>& Path::noElements() {
+    static const std::vector<PathElement> none;
+    return none;
+}
+
+std::vector<PathElement>& Path::mutableElements() {
+    // A count of one means no other path holds the elements, so none can be looking at them meanwhile.
+    if (!elements_)
+        elements_ = std::make_shared<std::vector<PathElement>>();
+    else if (elements_.use_count() > 1)
+        elements_ = std::make_shared<std::vector<PathElement>>(*elements_);
+    return *elements_;
+}
+
+void Path::shrinkToFit() {
+    if (!elements_ || elements_->capacity() == elements_->size()) return;
+    if (elements_.use_count() > 1)
+        elements_ = std::make_shared<std::vector<PathElement>>(*elements_);  // a copy holds just its elements
+    else
+        elements_->shrink_to_fit();
+}
+
+bool Path::operator==(const Path& other) const {
+    return elements() == other.elements() && current_ == other.current_ &&
+           subpathStart_ == other.subpathStart_ && closed_ == other.closed_;
+}
+
 bool Path::beginSegment(const char* what, std::initializer_list<Point> points) {
     for (Point p : points) {
         if (!isFinite(p)) {
@@ -224,7 +251,7 @@ bool Path::beginSegment(const char* what, std::initializer_list<Point> points) {
         return false;
     }
     if (closed_) {
-        elements_.push_back({PathElement::Kind::move, {*current_}});
+        mutableElements().push_back({PathElement::Kind::move, {*current_}});
         subpathStart_ = *current_;
         closed_ = false;
     }
@@ -236,10 +263,11 @@ void Path::moveTo(Point p) {
         ns::log("Path: move with a non-finite coordinate ignored");
         return;
     }
-    if (!elements_.empty() && elements_.back().kind == PathElement::Kind::move) {
-        elements_.back().points[0] = p;
+    std::vector<PathElement>& elements = mutableElements();
+    if (!elements.empty() && elements.back().kind == PathElement::Kind::move) {
+        elements.back().points[0] = p;
     } else {
-        elements_.push_back({PathElement::Kind::move, {p}});
+        elements.push_back({PathElement::Kind::move, {p}});
     }
     current_ = p;
     subpathStart_ = p;
@@ -248,25 +276,25 @@ void Path::moveTo(Point p) {
 
 void Path::lineTo(Point p) {
     if (!beginSegment("line", {p})) return;
-    elements_.push_back({PathElement::Kind::line, {p}});
+    mutableElements().push_back({PathElement::Kind::line, {p}});
     current_ = p;
 }
 
 void Path::quadTo(Point control, Point end) {
     if (!beginSegment("quadratic curve", {control, end})) return;
-    elements_.push_back({PathElement::Kind::quad, {control, end}});
+    mutableElements().push_back({PathElement::Kind::quad, {control, end}});
     current_ = end;
 }
 
 void Path::curveTo(Point control1, Point control2, Point end) {
     if (!beginSegment("cubic curve", {control1, control2, end})) return;
-    elements_.push_back({PathElement::Kind::cubic, {control1, control2, end}});
+    mutableElements().push_back({PathElement::Kind::cubic, {control1, control2, end}});
     current_ = end;
 }
 
 void Path::close() {
     if (!current_ || closed_) return;
-    elements_.push_back({PathElement::Kind::close, {}});
+    mutableElements().push_back({PathElement::Kind::close, {}});
     current_ = subpathStart_;
     closed_ = true;
 }
@@ -373,7 +401,12 @@ void Path::addArcSweep(Point center, Float radius, Float startAngle, Float sweep
 }
 
 void Path::append(const Path& other) {
-    for (const PathElement& e : other.elements_) {
+    if (&other == this) {
+        const Path copy = other;  // appending a path to itself reads a fixed copy
+        append(copy);
+        return;
+    }
+    for (const PathElement& e : other.elements()) {
         switch (e.kind) {
             case PathElement::Kind::move:
                 moveTo(e.points[0]);
@@ -396,7 +429,7 @@ void Path::append(const Path& other) {
 
 Path Path::transformed(const AffineTransform& t) const {
     Path out = *this;
-    for (PathElement& e : out.elements_) {
+    for (PathElement& e : out.mutableElements()) {
         for (int i = 0; i < e.pointCount(); ++i)
             e.points[static_cast<size_t>(i)] = t.apply(e.points[static_cast<size_t>(i)]);
     }
@@ -407,15 +440,15 @@ Path Path::transformed(const AffineTransform& t) const {
 
 void Path::forEachElement(const std::function<void(const PathElement&)>& visit) const {
     if (!visit) return;
-    for (const PathElement& e : elements_) visit(e);
+    for (const PathElement& e : elements()) visit(e);
 }
 
 Rect Path::boundingBox() const {
     Bounds b;
-    for (const PathElement& e : elements_) {
+    for (const PathElement& e : elements()) {
         if (e.kind == PathElement::Kind::move) b.add(e.points[0]);
     }
-    forEachCurve(elements_, false, [&b](const Curve& c) {
+    forEachCurve(elements(), false, [&b](const Curve& c) {
         b.add(c.p[0]);
         b.add(c.end());
         for (int axis = 0; axis < 2; ++axis) {
@@ -427,7 +460,7 @@ Rect Path::boundingBox() const {
 
 Rect Path::controlPointBounds() const {
     Bounds b;
-    for (const PathElement& e : elements_) {
+    for (const PathElement& e : elements()) {
         for (int i = 0; i < e.pointCount(); ++i) b.add(e.points[static_cast<size_t>(i)]);
     }
     return b.rect();
@@ -441,7 +474,7 @@ bool Path::contains(Point pt, FillRule rule) const {
         winding += direction;
         ++crossings;
     };
-    forEachCurve(elements_, true, [&](const Curve& c) {
+    forEachCurve(elements(), true, [&](const Curve& c) {
         // Cast a ray from pt towards +x; count pieces that cross the line y = pt.y with y in the
         // half-open range [lower end, upper end) at an x greater than pt.x.
         if (pt.y < c.hullMin(1) || pt.y > c.hullMax(1) || c.hullMax(0) <= pt.x) return;
@@ -491,7 +524,7 @@ std::vector<Polyline> Path::flattened(Float tolerance) const {
         line = Polyline{};
     };
     Point last{};
-    for (const PathElement& e : elements_) {
+    for (const PathElement& e : elements()) {
         switch (e.kind) {
             case PathElement::Kind::move:
                 finish();

@@ -20,6 +20,7 @@
 //   minimum edges are inside, the maximum edges are not. Every subpath is closed implicitly for filling.
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -47,6 +48,8 @@ struct Polyline {
     bool operator==(const Polyline&) const = default;
 };
 
+// Copies of a path share its elements until one of them changes (the change then works on a copy of its
+// own), so a layer's path and an outline kept beside it cost one list of elements.
 class Path {
   public:
     // The factor that places the control points of a quarter ellipse: 4/3·(√2 − 1).
@@ -77,10 +80,12 @@ class Path {
     Path transformed(const AffineTransform& t) const;
 
     // Room for that many elements, so that building a path of known length allocates once.
-    void reserve(std::size_t elements) { elements_.reserve(elements); }
-    bool isEmpty() const { return elements_.empty(); }
+    void reserve(std::size_t elements) { mutableElements().reserve(elements); }
+    // Gives back room reserved beyond the elements held.
+    void shrinkToFit();
+    bool isEmpty() const { return elements().empty(); }
     std::optional<Point> currentPoint() const { return current_; }
-    const std::vector<PathElement>& elements() const { return elements_; }
+    const std::vector<PathElement>& elements() const { return elements_ ? *elements_ : noElements(); }
     void forEachElement(const std::function<void(const PathElement&)>& visit) const;
 
     // The exact bounds of the drawn geometry (curve extrema, not control points); a path's move
@@ -95,14 +100,18 @@ class Path {
     // not positive is taken as the smallest one supported). Subpaths of a single point are left out.
     std::vector<Polyline> flattened(Float tolerance = 0.1) const;
 
-    bool operator==(const Path&) const = default;
+    bool operator==(const Path& other) const;
 
   private:
+    static const std::vector<PathElement>& noElements();
+    // The elements for a change: made when absent, copied first when shared with another path.
+    std::vector<PathElement>& mutableElements();
+
     bool beginSegment(const char* what, std::initializer_list<Point> points);
     void addArcSweep(Point center, Float radius, Float startAngle, Float sweep,
                      const AffineTransform& transform);
 
-    std::vector<PathElement> elements_;
+    std::shared_ptr<std::vector<PathElement>> elements_;  // null: no elements
     std::optional<Point> current_;
     Point subpathStart_{};
     bool closed_ = false;  // the last element is a close

@@ -1,6 +1,7 @@
 #pragma once
 // A layer that draws a path: filled with the fill colour by the fill rule, stroked with the stroke
 // colour, line width, join, miter limit and dash pattern, the stroke drawn up to `strokeEnd` of its length.
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -31,14 +32,22 @@ class ShapeLayer : public Layer {
     void setFillRule(cg::FillRule rule) { fillRule_ = rule; }
     LineJoin lineJoin() const { return lineJoin_; }
     void setLineJoin(LineJoin join) { lineJoin_ = join; }
-    Float miterLimit() const { return miterLimit_; }
-    void setMiterLimit(Float limit) { miterLimit_ = limit; }
+    Float miterLimit() const { return stroke_ ? stroke_->miterLimit : kDefaultMiterLimit; }
+    void setMiterLimit(Float limit) {
+        if (stroke_ || limit != kDefaultMiterLimit) stroke().miterLimit = limit;
+    }
     // Dash and gap lengths in turn; empty draws a solid line.
-    const std::vector<Float>& lineDashPattern() const { return lineDashPattern_; }
-    void setLineDashPattern(std::vector<Float> pattern) { lineDashPattern_ = std::move(pattern); }
+    const std::vector<Float>& lineDashPattern() const {
+        return stroke_ ? stroke_->lineDashPattern : noDashes();
+    }
+    void setLineDashPattern(std::vector<Float> pattern) {
+        if (stroke_ || !pattern.empty()) stroke().lineDashPattern = std::move(pattern);
+    }
     // The part of the stroke drawn, 0 (none) to 1 (all, the default).
-    Float strokeEnd() const { return strokeEnd_; }
-    void setStrokeEnd(Float end) { strokeEnd_ = end; }
+    Float strokeEnd() const { return stroke_ ? stroke_->strokeEnd : 1; }
+    void setStrokeEnd(Float end) {
+        if (stroke_ || end != 1) stroke().strokeEnd = end;
+    }
 
   private:
     std::optional<cg::Path> path_;
@@ -47,9 +56,19 @@ class ShapeLayer : public Layer {
     Float lineWidth_ = 1;
     cg::FillRule fillRule_ = cg::FillRule::nonZero;
     LineJoin lineJoin_ = LineJoin::miter;
-    Float miterLimit_ = 10;
-    std::vector<Float> lineDashPattern_;
-    Float strokeEnd_ = 1;
+    // Stroke settings that most shapes leave at their defaults, held apart until first changed.
+    static constexpr Float kDefaultMiterLimit = 10;
+    struct Stroke {
+        Float miterLimit = kDefaultMiterLimit;
+        std::vector<Float> lineDashPattern;
+        Float strokeEnd = 1;
+    };
+    Stroke& stroke() {
+        if (!stroke_) stroke_ = std::make_unique<Stroke>();
+        return *stroke_;
+    }
+    static const std::vector<Float>& noDashes();
+    std::unique_ptr<Stroke> stroke_;
 };
 
 using ShapeLayerRef = std::shared_ptr<ShapeLayer>;

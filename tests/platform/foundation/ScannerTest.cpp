@@ -51,6 +51,32 @@ TEST(ScannerTest, hex_takes_the_prefix_only_before_a_digit_and_saturates) {
     EXPECT_EQ(wide.scanHexLongLong(), ULLONG_MAX);
 }
 
+// A scanner started over on another text reads it from its beginning with the same settings, as a new
+// scanner would; the view scan gives what the copying scan gives and fails the same way.
+TEST(ScannerTest, starting_over_on_another_text_and_view_scans) {
+    const auto colon = ns::CharacterSet::fromString(":");
+    ns::Scanner s("  first text: long enough to leave small-string storage");
+    s.setCharactersToBeSkipped(std::nullopt);
+    EXPECT_EQ(s.scanUpToCharactersFromSetView(colon), "  first text");
+    EXPECT_FALSE(s.scanUpToCharactersFromSetView(colon));  // at the stop: nothing, position kept
+    EXPECT_EQ(s.scanLocation(), 12u);
+
+    for (const char* text : {"  1.5 2", "", "x"}) {
+        s.resetText(text);
+        ns::Scanner fresh(text);
+        fresh.setCharactersToBeSkipped(std::nullopt);
+        EXPECT_EQ(s.string(), text);
+        EXPECT_EQ(s.scanLocation(), 0u) << text;
+        EXPECT_EQ(s.scanDouble(), fresh.scanDouble())
+            << text;  // blanks are not skipped: both fail on "  1.5"
+        EXPECT_EQ(s.scanUpToCharactersFromSetView(colon), fresh.scanUpToCharactersFromSet(colon)) << text;
+        EXPECT_EQ(s.scanCharactersFromSetView(ns::CharacterSet::letters()),
+                  fresh.scanCharactersFromSet(ns::CharacterSet::letters()))
+            << text;
+        EXPECT_EQ(s.isAtEnd(), fresh.isAtEnd()) << text;
+    }
+}
+
 TEST(ScannerTest, character_set_and_string_scans) {
     const auto digits = ns::CharacterSet::decimalDigits();
     ns::Scanner s("name: 42 ;  rest of line\nnext");

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Value.hpp"
 
@@ -105,6 +108,74 @@ TEST(DictTest, typed_getters_convert_leniently_and_give_zero_values_for_missing_
     EXPECT_TRUE(d.getDict("missing").empty());
     EXPECT_TRUE(d.getArray("child").empty());  // a different kind reads as empty too
     EXPECT_EQ(d.getString("list"), "");
+}
+
+// Small and large dictionaries find their keys the same way: a run of sets, removals, copies and moves is
+// checked step by step against a plain list of pairs, across the size where a dictionary starts hashing.
+TEST(DictTest, lookups_agree_with_a_plain_list_while_growing_and_shrinking) {
+    std::vector<std::pair<std::string, int>> reference;
+    ns::Dict d;
+    const auto check = [&](const ns::Dict& dict, const std::string& step) {
+        ASSERT_EQ(dict.size(), reference.size()) << step;
+        std::vector<std::string> keys;
+        for (const auto& [k, v] : reference) {
+            keys.push_back(k);
+            EXPECT_EQ(dict.getInt(k), v) << step << " " << k;
+        }
+        EXPECT_EQ(dict.keys(), keys) << step;
+        EXPECT_FALSE(dict.contains("absent")) << step;
+        EXPECT_FALSE(dict.contains("key-long-enough-to-leave-small-string-storage-0")) << step;
+    };
+    const auto set = [&](const std::string& k, int v) {
+        d.set(k, v);
+        const auto it =
+            std::find_if(reference.begin(), reference.end(), [&](const auto& e) { return e.first == k; });
+        if (it != reference.end()) {
+            it->second = v;
+        } else {
+            reference.emplace_back(k, v);
+        }
+    };
+    const auto remove = [&](const std::string& k) {
+        const auto it =
+            std::find_if(reference.begin(), reference.end(), [&](const auto& e) { return e.first == k; });
+        EXPECT_EQ(d.remove(k), it != reference.end()) << k;
+        if (it != reference.end()) reference.erase(it);
+    };
+    const auto name = [](int i) {
+        return i % 3 == 0 ? "key-long-enough-to-leave-small-string-storage-" + std::to_string(i + 1)
+                          : "k" + std::to_string(i);
+    };
+    for (int i = 0; i < 20; ++i) {
+        set(name(i), i);
+        check(d, "grow " + std::to_string(i));
+    }
+    set(name(4), 400);  // overwrites keep their place
+    remove(name(0));
+    remove(name(19));
+    remove("absent");
+    check(d, "after removals");
+    for (int i = 0; i < 14; ++i) remove(name(i));  // back below the hashing size
+    check(d, "shrunk");
+    set(name(2), 2);
+    check(d, "shrunk and grown");
+
+    ns::Dict copy = d;
+    copy.set("only-in-copy", 1);
+    check(d, "original of a copy");
+    ns::Dict assigned;
+    assigned = d;
+    check(assigned, "assigned");
+    ns::Dict moved = std::move(assigned);
+    check(moved, "moved");
+    EXPECT_TRUE(assigned.empty());  // NOLINT(bugprone-use-after-move): a moved-from dictionary is empty
+    assigned.set("again", 1);
+    EXPECT_EQ(assigned.getInt("again"), 1);
+    d.clear();
+    reference.clear();
+    check(d, "cleared");
+    set(name(7), 7);
+    check(d, "set after clear");
 }
 
 TEST(DictTest, copies_are_independent_down_to_nested_values) {

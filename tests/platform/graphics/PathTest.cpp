@@ -3,6 +3,8 @@
 #include <cmath>
 #include <numbers>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/foundation/Log.hpp"
 #include "platform/graphics/Path.hpp"
@@ -268,9 +270,12 @@ TEST(PathTest, ContainsRingOfTwoCircles) {
         bool reversedNonZero, sameNonZero, evenOdd;
     };
     const Case cases[] = {
-        {{0, 0}, false, true, false},  {{4.99, 0}, false, true, false},   {{0, -5.01}, true, true, true},
-        {{7, 7}, true, true, true},    {{7.2, 7.2}, false, false, false},  // just outside the outer circle
-                                                                           // (radius 10.18)
+        {{0, 0}, false, true, false},
+        {{4.99, 0}, false, true, false},
+        {{0, -5.01}, true, true, true},
+        {{7, 7}, true, true, true},
+        {{7.2, 7.2}, false, false, false},  // just outside the outer circle
+                                            // (radius 10.18)
         {{9.99, 0}, true, true, true},
     };
     for (const Case& c : cases) {
@@ -319,6 +324,78 @@ TEST(PathTest, AppendAndTransformed) {
     EXPECT_EQ(moved.currentPoint(), (Point{20, 30}));
     moved.forEachElement([](const PathElement&) {});
     EXPECT_EQ(a.elements().size(), 7u);  // the original is untouched
+}
+
+// Copies share their elements until one changes; every kind of change reaches only the path changed.
+TEST(PathTest, CopiesChangeIndependently) {
+    Path original;
+    original.moveTo({0, 0});
+    original.lineTo({4, 0});
+    original.lineTo({4, 3});
+    const std::vector<PathElement> before = original.elements();
+
+    const std::vector<std::pair<const char*, void (*)(Path&)>> changes = {
+        {"move",
+         [](Path& p) {
+             p.moveTo({9, 9});
+         }},
+        {"line",
+         [](Path& p) {
+             p.lineTo({1, 1});
+         }},
+        {"quad",
+         [](Path& p) {
+             p.quadTo({1, 1}, {2, 2});
+         }},
+        {"cubic",
+         [](Path& p) {
+             p.curveTo({1, 1}, {2, 2}, {3, 3});
+         }},
+        {"close", [](Path& p) { p.close(); }},
+        {"rect", [](Path& p) { p.addRect(Rect::make(0, 0, 1, 1)); }},
+        {"append", [](Path& p) { p.append(p); }},
+        {"reserve and shrink",
+         [](Path& p) {
+             p.reserve(64);
+             p.shrinkToFit();
+         }},
+    };
+    for (const auto& [what, change] : changes) {
+        Path copy = original;
+        Path assigned;
+        assigned = original;
+        change(copy);
+        change(assigned);
+        EXPECT_EQ(original.elements(), before) << what;
+        EXPECT_EQ(original.currentPoint(), (Point{4, 3})) << what;
+        EXPECT_EQ(copy, assigned) << what;
+        if (std::string(what) != "reserve and shrink") {
+            EXPECT_NE(copy.elements(), before) << what;
+        } else {
+            EXPECT_EQ(copy.elements(), before) << what;
+        }
+    }
+
+    // The original changing leaves an earlier copy as it was.
+    const Path kept = original;
+    original.lineTo({0, 3});
+    EXPECT_EQ(kept.elements(), before);
+    EXPECT_EQ(original.elements().size(), before.size() + 1);
+
+    // Appending a path to itself doubles it.
+    Path twice = kept;
+    twice.append(twice);
+    ASSERT_EQ(twice.elements().size(), 2 * before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_EQ(twice.elements()[before.size() + i], before[i]);
+
+    // A moved-from path is empty and usable.
+    Path from = kept;
+    Path to = std::move(from);
+    EXPECT_EQ(to.elements(), before);
+    from = Path();
+    EXPECT_TRUE(from.isEmpty());
+    from.moveTo({1, 2});
+    EXPECT_EQ(from.elements().size(), 1u);
 }
 
 TEST(PathTest, FlattenedStaysWithinTolerance) {
