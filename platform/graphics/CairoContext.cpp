@@ -214,23 +214,11 @@ void CairoContext::beginTransparencyLayerWithRect(const Rect& rect) {
             if (rect.isNull()) {
                 usableRect = true;  // nothing is painted: an empty clip
             } else {
-                const Rect r = rect.standardized();
-                const Point corners[4] = {{r.origin.x, r.origin.y},
-                                          {r.origin.x + r.size.width, r.origin.y},
-                                          {r.origin.x, r.origin.y + r.size.height},
-                                          {r.origin.x + r.size.width, r.origin.y + r.size.height}};
-                for (int i = 0; i < 4; ++i) {
-                    const Point p = state_.ctm.apply(corners[i]);
-                    if (i == 0) {
-                        x0 = x1 = p.x;
-                        y0 = y1 = p.y;
-                    } else {
-                        x0 = std::min(x0, p.x);
-                        x1 = std::max(x1, p.x);
-                        y0 = std::min(y0, p.y);
-                        y1 = std::max(y1, p.y);
-                    }
-                }
+                const Rect device = state_.ctm.apply(rect.standardized());
+                x0 = device.minX();
+                y0 = device.minY();
+                x1 = device.maxX();
+                y1 = device.maxY();
                 // Antialiasing reaches a pixel beyond the geometry; two more keep well clear of it.
                 constexpr double kMargin = 2;
                 x0 = std::floor(x0) - kMargin;
