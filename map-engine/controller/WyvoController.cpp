@@ -38,6 +38,9 @@ void WyvoController::destroyActiveVenue() {
     iconsArray_.clear();
     amenityTypeIcons_.clear();
     pathTypeIcons_.clear();
+    iconDefaultStyles_.clear();
+    pendingIconStyles_.clear();
+    if (stage_) stage_->removeIconsArray();
     // `core` is never set (see core()), so there is no service to ask here.
 }
 
@@ -71,8 +74,6 @@ const std::shared_ptr<WyvoASGrid>& WyvoController::grid() {
 
 // Operations of features still to come ------------------------------------------------------------------
 
-void WyvoController::showAllAmenitiesWithOptions(const ns::Dict&) {}
-void WyvoController::showAllPathTypesWithOptions(const ns::Dict&) {}
 void WyvoController::showAllImageMapLabelsWithOptions(const ns::Dict&) {}
 void WyvoController::showAllTextMapLabelsWithOptions(const ns::Dict&) {}
 void WyvoController::parseAllMapLabelsByType(const std::string&, const ns::Dict&) {}

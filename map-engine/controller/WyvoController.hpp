@@ -182,7 +182,9 @@ class WyvoController : public WyvoRenderingKitDelegate,
     void loadJsonStyleConfiguration(const std::string& jsonStyle);
     void loadJsonStyleConfigurationDictionary(const ns::Dict& configuration);
     void setDefaultShapeStyles(const ns::Dict& configuration);
-    // Icon styles belong to the icons; these do nothing yet.
+    // The configuration's icon style of the kind ("amenityStyle" / "pathTypeStyle") becomes the default
+    // style of that kind's templates (kept for them when none is read yet). A colour that cannot be read
+    // leaves that layer unset (logged).
     void setDefaultIconStyles(const ns::Dict& configuration, const std::string& iconType);
     void resetAmenityStyle();
     void resetPathTypeStyle();
@@ -212,9 +214,58 @@ class WyvoController : public WyvoRenderingKitDelegate,
     // "EmptyUnitStyle" / "DestinationUnitStyle"; null when not kept.
     const UnitStyleRule* unitStyleRule(const std::string& name) const;
 
-    // Operations of features still to come; they do nothing yet. -------------------------------------
+    // Amenity and path-type icons (WyvoControllerIcons.cpp) ---------------------------------------------
+    // The first icon operation reads each type's icon SVG once into a template and places one hidden
+    // copy per location waypoint on every map (on the main queue); later ones reuse them. Shows and
+    // styles run on the main queue behind that placement; amenity hides run at once, path-type hides and
+    // every reset on the main queue (resets load no icons). Each style and reset is followed by an icon
+    // update. A null type matches no icon; a null waypoint widens a show to every icon of the type and
+    // narrows a style, hide or reset to icons at waypoint 0. Path type 1 (the walkway) gets no icons. A
+    // location whose map or waypoint the venue does not know gets no icon (logged).
+    using IconsCompletion = std::function<void(bool done)>;
+    // Reads the templates on the caller's thread; false when templates were already there.
+    void parseIconsWithCompletion(const IconsCompletion& completion);
+    void loadIconsOnMapWithCompletion(const IconsCompletion& completion);
+    void showAmenity(const WyvoAmenityPtr& amenity);
+    void showAmenity(const WyvoAmenityPtr& amenity, const WyvoWaypointPtr& waypoint);
+    void showAmenity(const WyvoAmenityPtr& amenity, const ns::Dict& options);
+    void showAmenity(const WyvoAmenityPtr& amenity, const WyvoWaypointPtr& waypoint, const ns::Dict& options);
+    void showPathType(const WyvoPathTypePtr& pathType);
+    void showPathType(const WyvoPathTypePtr& pathType, const WyvoWaypointPtr& waypoint);
+    void showPathType(const WyvoPathTypePtr& pathType, const ns::Dict& options);
+    void showPathType(const WyvoPathTypePtr& pathType, const WyvoWaypointPtr& waypoint, const ns::Dict& options);
+    void showAllAmenities();
+    void showAllPathTypes();
     void showAllAmenitiesWithOptions(const ns::Dict& options);
     void showAllPathTypesWithOptions(const ns::Dict& options);
+    void hideAllAmenities();
+    void hideAllPathTypes();
+    void hideAmenity(const WyvoAmenityPtr& amenity);
+    void hideAmenity(const WyvoAmenityPtr& amenity, const WyvoWaypointPtr& waypoint);
+    void hidePathType(const WyvoPathTypePtr& pathType);
+    void hidePathType(const WyvoPathTypePtr& pathType, const WyvoWaypointPtr& waypoint);
+    void styleAmenities(const WyvoIconStyleRef& style);
+    void stylePathTypes(const WyvoIconStyleRef& style);
+    void styleAmenity(const WyvoAmenityPtr& amenity, const WyvoIconStyleRef& styling);
+    void styleAmenity(const WyvoAmenityPtr& amenity, const WyvoWaypointPtr& waypoint, const WyvoIconStyleRef& styling);
+    void stylePathType(const WyvoPathTypePtr& pathType, const WyvoIconStyleRef& styling);
+    void stylePathType(const WyvoPathTypePtr& pathType, const WyvoWaypointPtr& waypoint,
+                       const WyvoIconStyleRef& styling);
+    // (resetAmenityStyle() and resetPathTypeStyle() are declared with the styling operations.)
+    void resetAmenityStyle(const WyvoAmenityPtr& amenity);
+    void resetAmenityStyle(const WyvoAmenityPtr& amenity, const WyvoWaypointPtr& waypoint);
+    void resetPathTypeStyle(const WyvoPathTypePtr& pathType);
+    void resetPathTypeStyle(const WyvoPathTypePtr& pathType, const WyvoWaypointPtr& waypoint);
+    // With a layer name and a parsed map: the icon views in that layer of the map. Otherwise every placed
+    // icon of the map, hidden ones included.
+    std::vector<std::shared_ptr<WyvoIconView>> getIconsOnMap(const WyvoMapPtr& map,
+                                                             const std::optional<std::string>& layerName);
+    // The default icon style of each type read ("amenityStyle" / "pathTypeStyle" → type id text → style).
+    const std::map<std::string, WyvoIconStyleRef>& iconDefaultStyles(const std::string& kind) {
+        return iconDefaultStyles_[kind];
+    }
+
+    // Operations of features still to come; they do nothing yet. -------------------------------------
     void showAllImageMapLabelsWithOptions(const ns::Dict& options);
     void showAllTextMapLabelsWithOptions(const ns::Dict& options);
     void parseAllMapLabelsByType(const std::string& type, const ns::Dict& options);
@@ -418,6 +469,13 @@ class WyvoController : public WyvoRenderingKitDelegate,
     std::shared_ptr<WyvoRendering> renderer_;
     WyvoCanvasRef stage_;
     std::vector<std::shared_ptr<WyvoIconView>> amenityTypeIcons_, pathTypeIcons_, iconsArray_;
+    std::map<std::string, std::map<std::string, WyvoIconStyleRef>> iconDefaultStyles_;
+    // Configuration icon styles given before any template was read, per kind; handed to the templates
+    // when they are read.
+    std::map<std::string, WyvoIconStyleRef> pendingIconStyles_;
+    void placeIcons();
+    // Runs `work` on the main queue once the icons are loaded.
+    void afterIconsLoaded(std::function<void(WyvoController& self)> work);
     std::optional<ns::Dict> customStyles_;
     ui::ViewRef backgroundImageView_;
     std::map<std::string, ui::ViewRef> rasterImageDictionary_;

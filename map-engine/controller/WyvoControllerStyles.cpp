@@ -3,9 +3,11 @@
 
 #include "corekit/WyvoCoreUtils.hpp"
 #include "map-engine/controller/WyvoController.hpp"
+#include "map-engine/rendering/WyvoSVGParser.hpp"
 #include "map-engine/rendering/WyvoRenderingKitUtils.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "platform/foundation/Text.hpp"
 
 namespace wyvo {
 
@@ -113,9 +115,41 @@ void WyvoController::setDefaultShapeStyles(const ns::Dict& configuration) {
     }
 }
 
-void WyvoController::setDefaultIconStyles(const ns::Dict&, const std::string&) {}
-void WyvoController::resetAmenityStyle() {}
-void WyvoController::resetPathTypeStyle() {}
+void WyvoController::setDefaultIconStyles(const ns::Dict& configuration, const std::string& iconType) {
+    const ns::Value* entries = configuration.find(iconType);
+    if (!entries) return;
+    auto style = std::make_shared<WyvoIconStyle>();
+    if (const ns::Array* array = entries->asArray()) {
+        for (const ns::Value& item : *array) {
+            const ns::Dict* entry = item.asDict();
+            if (!entry) continue;
+            if (entry->contains("fill") && entry->contains("layerName")) {
+                const std::string layerName = ns::lowercase(entry->get("layerName").stringValue());
+                WyvoStyleRef* target = layerName == "background"     ? &style->backgroundStyle
+                                       : layerName == "middleground" ? &style->middlegroundStyle
+                                       : layerName == "foreground"   ? &style->foregroundStyle
+                                                                     : nullptr;
+                if (!target) continue;  // no icon layer: the whole entry is skipped
+                if (const std::optional<ui::Color> fill = configurationColor(*entry, "fill", layerName)) {
+                    auto layerStyle = std::make_shared<WyvoStyle>();
+                    layerStyle->setFillColor(fill);
+                    *target = std::move(layerStyle);
+                }
+            }
+            if (entry->contains("width")) style->width = entry->getInt("width");
+            if (entry->contains("height")) style->height = entry->getInt("height");
+        }
+    }
+    // Every placed icon shares its template's reader, so the templates' readers carry the style; without
+    // templates yet it waits for them.
+    const bool amenities = iconType == "amenityStyle";
+    const auto& templates = amenities ? amenityTypeIcons_ : pathTypeIcons_;
+    pendingIconStyles_[iconType] = style;
+    for (const auto& icon : templates)
+        if (icon && icon->getParent()) icon->getParent()->setDefaultStyles(style);
+    auto& defaults = iconDefaultStyles_[iconType];
+    for (auto& [id, typeStyle] : defaults) typeStyle = style;
+}
 
 // Shape styling ---------------------------------------------------------------------------------------------
 

@@ -70,7 +70,25 @@ void WyvoIconView::drawRect(const cg::Rect& /*rect*/) {
 
 void WyvoIconView::drawIconWithStyle(const WyvoIconStyleRef& style) {
     layer()->removeAllAnimations();
-    if (style) customStyle = style;
+    const float parentWidth = linkToParent_ ? linkToParent_->width() : 0.0f;
+    const float parentHeight = linkToParent_ ? linkToParent_->height() : 0.0f;
+    if (style) {
+        if (style->width && style->height) {
+            customStyle = style;
+        } else {
+            // A sizeless style may be shared by icons of other sizes: this icon keeps its own completed
+            // copy and the given style stays as it was.
+            auto own = std::make_shared<WyvoIconStyle>(*style);
+            own->width = static_cast<double>(parentWidth);
+            own->height = static_cast<double>(parentHeight);
+            customStyle = std::move(own);
+        }
+    } else if (customStyle && !(customStyle->width && customStyle->height)) {
+        auto own = std::make_shared<WyvoIconStyle>(*customStyle);
+        own->width = static_cast<double>(parentWidth);
+        own->height = static_cast<double>(parentHeight);
+        customStyle = std::move(own);
+    }
 
     for (const ShapeRef& shape : arrayOfShapes()) {
         if (!shape) continue;
@@ -85,17 +103,12 @@ void WyvoIconView::drawIconWithStyle(const WyvoIconStyleRef& style) {
             shape->setSVGStyle(style ? style->foregroundStyle : nullptr);
     }
 
-    const float parentWidth = linkToParent_ ? linkToParent_->width() : 0.0f;
-    const float parentHeight = linkToParent_ ? linkToParent_->height() : 0.0f;
     if (style && style->width && style->height) {
         // A parent without a size gives no scale: the transform stays as it is.
         const float sx = static_cast<float>(*style->width) / parentWidth;
         const float sy = static_cast<float>(*style->height) / parentHeight;
         if (parentWidth != 0 && parentHeight != 0 && std::isfinite(sx) && std::isfinite(sy))
             setTransform(cg::AffineTransform::makeScale(sx, sy));
-    } else if (customStyle) {
-        customStyle->width = static_cast<double>(parentWidth);
-        customStyle->height = static_cast<double>(parentHeight);
     }
 
     std::weak_ptr<ui::View> weakSelf = weak_from_this();

@@ -41,8 +41,8 @@ class WyvoIconView : public WyvoItemView {
 
     // Removes the layer's animations, makes `style` the custom style (when given), gives the three layers'
     // shapes its layer styles (none when `style` is null), and scales the view to the style's width and
-    // height against the parent's size; a style without both gets the parent's size written into it. The
-    // redraw is asked for on the main queue.
+    // height against the parent's size. A style without both is not changed: the icon keeps a copy of it
+    // completed with the parent's size as its custom style. The redraw is asked for on the main queue.
     void drawIconWithStyle(const WyvoIconStyleRef& style);
     // drawIconWithStyle with the parent's default style.
     void resetIconStyle();

@@ -173,8 +173,13 @@ TEST_F(WyvoCanvasIconsTest, show_hide_style_and_reset_by_type_and_waypoint) {
     style->foregroundStyle = std::make_shared<WyvoStyle>();
     style->backgroundStyle = std::make_shared<WyvoStyle>();
     canvas->styleAmenityWithDictionary(5, std::nullopt, style);
-    EXPECT_EQ(a4->customStyle, style);
-    for (const auto& other : {a1, a2, a3, p1}) EXPECT_NE(other->customStyle, style);
+    // The style has no size: the icon keeps its own copy completed with its natural size.
+    ASSERT_TRUE(a4->customStyle);
+    EXPECT_EQ(a4->customStyle->foregroundStyle, style->foregroundStyle);
+    EXPECT_EQ(a4->customStyle->width, 24.0);
+    EXPECT_FALSE(style->width);
+    for (const auto& other : {a1, a2, a3, p1})
+        EXPECT_TRUE(!other->customStyle || other->customStyle->foregroundStyle != style->foregroundStyle);
     ASSERT_NE(style->middlegroundStyle, nullptr);
     EXPECT_TRUE(style->middlegroundStyle->hasFillColor());
     EXPECT_EQ(style->middlegroundStyle->getFillColor(), ui::Color::clear());
@@ -187,13 +192,13 @@ TEST_F(WyvoCanvasIconsTest, show_hide_style_and_reset_by_type_and_waypoint) {
     EXPECT_EQ(middleground, 1);
 
     canvas->styleAmenities(style);
-    for (const auto& icon : {a1, a2, a3, a4}) EXPECT_EQ(icon->customStyle, style);
-    EXPECT_NE(p1->customStyle, style);
+    for (const auto& icon : {a1, a2, a3, a4}) EXPECT_EQ(icon->customStyle->foregroundStyle, style->foregroundStyle);
+    EXPECT_TRUE(!p1->customStyle || p1->customStyle->foregroundStyle != style->foregroundStyle);
     canvas->resetAmenityStyle(5, 101);
-    EXPECT_NE(a2->customStyle, style);
-    EXPECT_EQ(a1->customStyle, style);
+    EXPECT_NE(a2->customStyle->foregroundStyle, style->foregroundStyle);
+    EXPECT_EQ(a1->customStyle->foregroundStyle, style->foregroundStyle);
     canvas->resetAmenityStyle();
-    for (const auto& icon : {a1, a3, a4}) EXPECT_NE(icon->customStyle, style);
+    for (const auto& icon : {a1, a3, a4}) EXPECT_NE(icon->customStyle->foregroundStyle, style->foregroundStyle);
     EXPECT_EQ(WyvoCanvas::validateSVGStyle(nullptr), nullptr);
 }
 

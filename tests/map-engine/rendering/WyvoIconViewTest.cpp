@@ -114,12 +114,17 @@ TEST_F(WyvoIconViewTest, restyling_swaps_layer_styles_and_scales_to_the_style_si
     ns::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(icon->needsDisplay());
 
-    // A width without a height keeps the transform and writes the natural size into the style.
+    // A width without a height keeps the transform; the icon keeps its own copy completed with its
+    // natural size, and the given style (which other icons may share) stays as it was.
     const auto half = styleOf(red, std::nullopt, 10, std::nullopt);
     icon->drawIconWithStyle(half);
     EXPECT_EQ(icon->transform(), cg::AffineTransform::makeScale(2, 2));
-    EXPECT_EQ(half->width, 24.0);
-    EXPECT_EQ(half->height, 24.0);
+    EXPECT_EQ(half->width, 10.0);
+    EXPECT_FALSE(half->height);
+    ASSERT_NE(icon->customStyle, half);
+    EXPECT_EQ(icon->customStyle->width, 24.0);
+    EXPECT_EQ(icon->customStyle->height, 24.0);
+    EXPECT_EQ(icon->customStyle->foregroundStyle, half->foregroundStyle);
 
     // Without a style the three layers draw nothing; the icon's own class still does.
     icon->drawIconWithStyle(nullptr);
