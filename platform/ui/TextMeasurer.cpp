@@ -1,5 +1,7 @@
 #include "platform/ui/TextMeasurer.hpp"
 
+#include "platform/ui/CairoTextMeasurer.hpp"
+
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -29,7 +31,7 @@ std::mutex& defaultMutex() {
 }
 
 std::shared_ptr<const TextMeasurer>& defaultSlot() {
-    static std::shared_ptr<const TextMeasurer> slot = std::make_shared<FixedAdvanceTextMeasurer>();
+    static std::shared_ptr<const TextMeasurer> slot = std::make_shared<CairoTextMeasurer>();
     return slot;
 }
 
@@ -55,7 +57,7 @@ std::shared_ptr<const TextMeasurer> TextMeasurer::defaultMeasurer() {
 
 void TextMeasurer::setDefaultMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
     std::lock_guard lock(defaultMutex());
-    defaultSlot() = measurer ? std::move(measurer) : std::make_shared<FixedAdvanceTextMeasurer>();
+    defaultSlot() = measurer ? std::move(measurer) : std::make_shared<CairoTextMeasurer>();
 }
 
 cg::Size FixedAdvanceTextMeasurer::sizeOfText(std::string_view text, std::string_view,

@@ -2,8 +2,8 @@
 // Measuring laid-out text: the size a text takes in a named font at a point size.
 //
 // The process keeps one default measurer that every component uses unless it is given its own.
-// Until an application installs another one (for example a font-backed measurer), the default is
-// a FixedAdvanceTextMeasurer, whose numbers are exact and easy to reason about in tests.
+// The default is the CairoTextMeasurer, so measured sizes are those the PNG renderer draws; tests
+// that need exact numbers install a FixedAdvanceTextMeasurer.
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -21,7 +21,7 @@ class TextMeasurer {
 
     // The process-wide default measurer; never null. Safe to use from any thread.
     static std::shared_ptr<const TextMeasurer> defaultMeasurer();
-    // Replaces the default; null restores the built-in FixedAdvanceTextMeasurer.
+    // Replaces the default; null restores the built-in CairoTextMeasurer.
     static void setDefaultMeasurer(std::shared_ptr<const TextMeasurer> measurer);
 };
 

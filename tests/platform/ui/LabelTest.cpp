@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "platform/foundation/RunLoop.hpp"
+#include "platform/graphics/Renderer.hpp"
+#include "platform/ui/CairoTextMeasurer.hpp"
+#include "platform/ui/Font.hpp"
+#include "platform/ui/Label.hpp"
+#include "platform/ui/TextMeasurer.hpp"
+#include "platform/ui/ViewTransition.hpp"
+
+namespace {
+
+TEST(Font, NamesAreLookedUpInFontconfigLikeTheRendererReadsThem) {
+    struct Case {
+        const char* name;
+        bool found;
+    };
+    const Case cases[] = {
+        {"DejaVu Sans", true},  {"dejavu sans", true},         {"DEJAVU SANS-Bold", true},
+        {"DejaVu Sans-Oblique", true}, {"No Such Family Wyvo", false}, {"", false},
+    };
+    for (const Case& c : cases) {
+        const auto font = ui::Font::fontWithName(c.name, 12);
+        EXPECT_EQ(font.has_value(), c.found) << c.name;
+        if (font) {
+            EXPECT_EQ(font->fontName(), c.name);
+            EXPECT_EQ(font->pointSize(), 12);
+        }
+    }
+    EXPECT_EQ(ui::Font::systemFontOfSize(17), ui::Font("DejaVu Sans", 17));
+    EXPECT_EQ(ui::Font(), ui::Font::systemFontOfSize(17));
+    EXPECT_NE(ui::Font("DejaVu Sans", 17), ui::Font("DejaVu Sans", 16));
+    EXPECT_EQ(ui::Font("A", 3).fontWithSize(5), ui::Font("A", 5));
+}
+
+TEST(TextMeasurer, DefaultIsTheCairoMeasurerAndNullRestoresIt) {
+    ui::TextMeasurer::setDefaultMeasurer(std::make_shared<ui::FixedAdvanceTextMeasurer>());
+    EXPECT_EQ(ui::TextMeasurer::defaultMeasurer()->sizeOfText("ab", "x", 10).width, 10);
+    ui::TextMeasurer::setDefaultMeasurer(nullptr);
+    const ui::CairoTextMeasurer cairo;
+    EXPECT_EQ(ui::TextMeasurer::defaultMeasurer()->sizeOfText("Wayfinding", "DejaVu Sans", 17),
+              cairo.sizeOfText("Wayfinding", "DejaVu Sans", 17));
+}
+
+class FixedMeasurer : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::TextMeasurer::setDefaultMeasurer(std::make_shared<ui::FixedAdvanceTextMeasurer>());
+    }
+    void TearDown() override { ui::TextMeasurer::setDefaultMeasurer(nullptr); }
+};
+
+TEST_F(FixedMeasurer, LabelLaysOutLinesAlignmentAndShrinking) {
+    auto label = std::make_shared<ui::Label>(cg::Rect::make(0, 0, 100, 40));
+    label->setFont(ui::Font("DejaVu Sans", 10));
+    label->setText("abcd\nab\nabcdef");
+    EXPECT_EQ(label->lines(), (std::vector<std::string>{"abcd"}));  // one line by default
+    label->setNumberOfLines(0);
+    EXPECT_EQ(label->lines().size(), 3u);
+    EXPECT_EQ(label->intrinsicContentSize(), (cg::Size{30, 36}));
+
+    struct Case {
+        ui::TextAlignment alignment;
+        double x;
+    };
+    for (const Case& c : {Case{ui::TextAlignment::left, 0}, Case{ui::TextAlignment::center, 35},
+                          Case{ui::TextAlignment::right, 70}}) {
+        label->setTextAlignment(c.alignment);
+        EXPECT_EQ(label->textRect(), cg::Rect::make(c.x, 2, 30, 36));
+    }
+
+    label->setNumberOfLines(1);
+    label->setText("abcdefghijklmnopqrstuvwxyz0123456789");  // 180 wide in a 100-wide label
+    EXPECT_EQ(label->drawnPointSize(), 10);
+    label->setAdjustsFontSizeToFitWidth(true);
+    EXPECT_DOUBLE_EQ(label->drawnPointSize(), 10 * 100.0 / 180.0);
+    label->setMinimumScaleFactor(0.8);
+    EXPECT_DOUBLE_EQ(label->drawnPointSize(), 8);
+    label->sizeToFit();
+    EXPECT_EQ(label->frame().size, (cg::Size{180, 12}));
+}
+
+TEST(Label, MeasuredBoxMatchesWhatTheRendererDraws) {
+    auto label = std::make_shared<ui::Label>(cg::Rect::make(0, 0, 200, 60));
+    label->setFont(ui::Font::systemFontOfSize(20));
+    label->setText("Wayfinding");
+    label->setTextAlignment(ui::TextAlignment::center);
+    label->setTextColor(ui::Color::black());
+    const cg::Rect box = label->textRect();
+    const cg::Image image = ca::Renderer::renderImage(*label->layer(), cg::Rect::make(0, 0, 200, 60));
+    int minX = 1000, maxX = -1, minY = 1000, maxY = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y).alpha > 0.3) {
+                minX = std::min(minX, x), maxX = std::max(maxX, x);
+                minY = std::min(minY, y), maxY = std::max(maxY, y);
+            }
+    ASSERT_GE(maxX, 0) << "nothing drawn";
+    // The ink lies inside the measured line box and fills its width but for the side bearings.
+    EXPECT_GE(minX, box.origin.x - 1);
+    EXPECT_LE(maxX, box.origin.x + box.size.width + 1);
+    EXPECT_LT(minX - box.origin.x + (box.origin.x + box.size.width - maxX), 6);
+    EXPECT_GE(minY, box.origin.y - 1);
+    EXPECT_LE(maxY, box.origin.y + box.size.height + 1);
+}
+
+TEST(ViewTransition, CrossDissolveIsRecordedAndChangesAtOnce) {
+    ui::ViewTransition::resetForTesting();
+    ns::RunLoop::main().resetForTesting();
+    auto clock = std::make_shared<ns::ManualClock>();
+    ns::RunLoop::main().setClock(clock);
+    auto label = std::make_shared<ui::Label>();
+    label->setHidden(true);
+    bool finished = false;
+    ui::ViewTransition::transitionWithView(
+        label, 0.3, ui::TransitionKind::crossDissolve, [&] { label->setHidden(false); },
+        [&](bool f) { finished = f; });
+    EXPECT_FALSE(label->isHidden());
+    const auto history = ui::ViewTransition::history();
+    ASSERT_EQ(history.size(), 1u);
+    EXPECT_EQ(history[0].view.lock(), label);
+    EXPECT_EQ(history[0].duration, 0.3);
+    EXPECT_EQ(history[0].kind, ui::TransitionKind::crossDissolve);
+    ns::RunLoop::main().advance(0.29);
+    EXPECT_FALSE(finished);
+    ns::RunLoop::main().advance(0.02);
+    EXPECT_TRUE(finished);
+    ns::RunLoop::main().resetForTesting();
+}
+
+}  // namespace
