@@ -22,7 +22,7 @@ run_build() {
 echo "== plain build =="
 run_build build
 echo "== sanitizer build =="
-run_build build-asan -DWYVO_SANITIZE=ON
+run_build build-asan -DWYVO_SANITIZE=ON -DWYVO_BUILD_BENCH=OFF  # benchmarks are timed in the plain build only
 echo "== thread sanitizer build (AR tests) =="
 bash scripts/tsan.sh | count
 echo "== fuzz =="
