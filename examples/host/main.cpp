@@ -5,9 +5,11 @@
 //
 // The venue job starts the map engine on the venue (Wyvo with WyvoOptions), waits until it reports
 // that it is ready, lists the venue's buildings and floors, shows every floor map of the default
-// building in the engine's canvas and writes it as a PNG, routes between the first and the last
-// destination, and last restyles the ground floor from a style configuration with one destination's unit
-// highlighted (floor-<id>-styled.png).
+// building in the engine's canvas with the amenity and path-type icons at their waypoints and writes it as
+// a PNG, prints the icons placed on each map, writes the ground floor once more with the first-aid icons
+// restyled red (floor-<id>-first-aid.png), routes between the first and the last destination, and last
+// restyles the ground floor from a style configuration with one destination's unit highlighted
+// (floor-<id>-styled.png).
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -104,6 +106,53 @@ bool writeFloorPNG(wyvo::WyvoController& controller, const wyvo::WyvoMapPtr& map
 
 // The host's own look: a style configuration gives every unit a new fill, then one destination's unit is
 // highlighted as the AR bridge does it, the ground floor is drawn once more, and the styles are reset.
+// The icons placed on the map (hidden ones included), by type name and waypoint.
+void printIcons(wyvo::WyvoController& controller, const wyvo::WyvoActiveVenue& venue, const wyvo::WyvoMapPtr& map) {
+    const auto icons = controller.getIconsOnMap(map, std::nullopt);
+    std::printf("    icons on map %lld: %zu", static_cast<long long>(map->id), icons.size());
+    const char* separator = " (";
+    for (const auto& icon : icons) {
+        std::string name = "?";
+        if (!icon->amenityTypeId.empty()) {
+            for (const auto& amenity : venue.amenities.getAll())
+                if (std::to_string(amenity->id) == icon->amenityTypeId) name = amenity->name;
+        } else {
+            for (const auto& pathType : venue.pathTypes.getAll())
+                if (std::to_string(pathType->id) == icon->pathTypeId) name = pathType->name;
+        }
+        std::printf("%s%s at %s", separator, name.c_str(), icon->waypointId.c_str());
+        separator = ", ";
+    }
+    std::printf("%s\n", icons.empty() ? "" : ")");
+}
+
+// The first-aid icons restyled red (a white cross on red, drawn larger), the ground floor written once
+// more, and the amenity's default style back.
+bool styleFirstAid(wyvo::WyvoController& controller, const std::string& outDir) {
+    const auto venue = controller.activeVenue();
+    const auto building = venue ? venue->buildings.getDefault() : nullptr;
+    const auto floor = building ? building->floors.getDefault() : nullptr;
+    if (!floor || !floor->map) return true;
+    wyvo::WyvoAmenityPtr firstAid;
+    for (const auto& amenity : venue->amenities.getAll())
+        if (amenity->name == "First Aid") firstAid = amenity;
+    if (!firstAid) return true;
+    auto red = std::make_shared<wyvo::WyvoStyle>();
+    red->setFillColor(ui::Color::fromRGBA(0.9, 0.05, 0.05, 1));
+    auto white = std::make_shared<wyvo::WyvoStyle>();
+    white->setFillColor(ui::Color::white());
+    auto styling = wyvo::WyvoIconStyle::initWithStyleForeground(white, nullptr, red);
+    styling->width = 40;
+    styling->height = 40;
+    controller.styleAmenity(firstAid, styling);
+    std::printf("Restyled \"%s\" icons red:\n", firstAid->name.c_str());
+    const bool written =
+        writeFloorPNG(controller, floor->map, outDir + "/floor-" + std::to_string(floor->id) + "-first-aid.png");
+    controller.resetAmenityStyle(firstAid);
+    ns::RunLoop::main().runUntilIdle();
+    return written;
+}
+
 bool styleUnits(wyvo::WyvoController& controller, const std::string& outDir) {
     const auto venue = controller.activeVenue();
     const auto building = venue ? venue->buildings.getDefault() : nullptr;
@@ -147,6 +196,8 @@ int showVenue(const std::string& host, const std::string& outDir) {
     options->clientSecret = "example-secret";
     options->venueId = kSampleVenueId;
     options->autoReloadCache = false;
+    options->showAllAmenities = true;  // toilets, information and first aid at their waypoints
+    options->showAllPathTypes = true;  // stairs and elevators
     options->stage = wyvo::WyvoCanvas::create(cg::Rect::make(0, 0, 1024, 700));
     options->stage->setBackgroundColor(ui::Color::white());
 
@@ -193,16 +244,18 @@ int showVenue(const std::string& host, const std::string& outDir) {
             if (!floor->map) continue;
             if (!writeFloorPNG(*controller, floor->map, outDir + "/floor-" + std::to_string(floor->id) + ".png"))
                 return 1;
+            printIcons(*controller, *venue, floor->map);
         }
         // The default floor once more, as a visitor holding the phone would see part of it.
         const auto floor = building->floors.getDefault();
         if (floor && floor->map &&
             !writeFloorPNG(*controller, floor->map, outDir + "/floor-" + std::to_string(floor->id) + "-turned.png",
-                           1.5, 30))
+                           1.1, 30))
             return 1;
         controller->setMapTransform(std::make_shared<wyvo::WyvoTransform>(std::nullopt, std::nullopt, std::nullopt,
                                                                           0.0, std::nullopt, 0));
         ns::RunLoop::main().runUntilIdle();
+        if (!styleFirstAid(*controller, outDir)) return 1;
     }
 
     // A route across floors through the controller: straightened around walls and units, drawn on each
