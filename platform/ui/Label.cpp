@@ -91,13 +91,13 @@ double Label::drawnPointSize() const {
 
 cg::Rect Label::textRect() const {
     const cg::Rect b = bounds();
-    if (text_.empty()) return {b.origin.x, b.origin.y + b.size.height / 2, 0, 0};
+    if (text_.empty()) return cg::Rect::make(b.origin.x, b.origin.y + b.size.height / 2, 0, 0);
     const cg::Size size =
         TextMeasurer::defaultMeasurer()->sizeOfText(joined(lines()), font_.fontName(), drawnPointSize());
     double x = b.origin.x;
     if (alignment_ == TextAlignment::center) x += (b.size.width - size.width) / 2;
     if (alignment_ == TextAlignment::right) x += b.size.width - size.width;
-    return {x, b.origin.y + (b.size.height - size.height) / 2, size.width, size.height};
+    return cg::Rect::make(x, b.origin.y + (b.size.height - size.height) / 2, size.width, size.height);
 }
 
 void Label::drawRect(const cg::Rect& /*rect*/) {
