@@ -2,6 +2,7 @@
 // A deterministic main loop and global queue, a notification recorder, and small venues.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,19 @@ inline WyvoMapPtr makeMap(std::int64_t id, int width, int height, std::string sv
     return map;
 }
 
+// Adds each map to the venue and a floor of building 1 holding it, the floor ids counting up from firstFloorId.
+inline void addFloors(WyvoActiveVenue& venue, WyvoBuilding& building, std::int64_t firstFloorId,
+                      std::initializer_list<WyvoMapPtr> maps) {
+    for (const auto& map : maps) {
+        venue.maps.add(map);
+        auto floor = std::make_shared<WyvoFloor>();
+        floor->id = firstFloorId++;
+        floor->buildingId = 1;
+        floor->map = map;
+        building.floors.add(floor);
+    }
+}
+
 // Building 1 (default) with floors 11 (map 101, 1001 x 600) and 12 (map 102, 400 x 300); map 103 on no
 // floor.
 inline WyvoActiveVenuePtr makeVenue() {
@@ -41,15 +55,7 @@ inline WyvoActiveVenuePtr makeVenue() {
     venue->clustering = true;
     auto building = std::make_shared<WyvoBuilding>();
     building->id = 1;
-    int floorId = 11;
-    for (auto map : {makeMap(101, 1001, 600), makeMap(102, 400, 300)}) {
-        venue->maps.add(map);
-        auto floor = std::make_shared<WyvoFloor>();
-        floor->id = floorId++;
-        floor->buildingId = 1;
-        floor->map = map;
-        building->floors.add(floor);
-    }
+    addFloors(*venue, *building, 11, {makeMap(101, 1001, 600), makeMap(102, 400, 300)});
     venue->maps.add(makeMap(103, 100, 100));
     venue->buildings.add(building);
     return venue;

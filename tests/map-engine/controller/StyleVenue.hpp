@@ -26,16 +26,9 @@ inline WyvoActiveVenuePtr makeStyleVenue() {
     const std::string units202 =
         "<rect class=\"Units\" x=\"10\" y=\"10\" width=\"40\" height=\"30\" data-unit=\"999\"/>\n"
         "<rect class=\"Units\" x=\"60\" y=\"10\" width=\"40\" height=\"30\" data-unit=\"3\"/>\n";
-    int floorId = 21;
-    for (auto map : {makeMap(201, 200, 100, styleMapSVG(units201)), makeMap(202, 200, 100, styleMapSVG(units202)),
-                     makeMap(203, 100, 100, kBrokenSVG)}) {
-        venue->maps.add(map);
-        auto floor = std::make_shared<WyvoFloor>();
-        floor->id = floorId++;
-        floor->buildingId = 1;
-        floor->map = map;
-        building->floors.add(floor);
-    }
+    addFloors(*venue, *building, 21,
+              {makeMap(201, 200, 100, styleMapSVG(units201)), makeMap(202, 200, 100, styleMapSVG(units202)),
+               makeMap(203, 100, 100, kBrokenSVG)});
     venue->maps.getById(201)->waypoints.add(std::make_shared<WyvoWaypoint>(7, 201, 30, 25));
     auto destination = std::make_shared<WyvoDestination>();
     destination->id = 3;

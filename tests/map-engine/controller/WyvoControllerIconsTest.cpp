@@ -24,15 +24,8 @@ WyvoActiveVenuePtr makeIconVenue() {
     venue->id = 4;
     auto building = std::make_shared<WyvoBuilding>();
     building->id = 1;
-    int floorId = 1;
-    for (auto map : {testing::makeMap(1, 200, 100), testing::makeMap(2, 200, 100), testing::makeMap(3, 200, 100)}) {
-        venue->maps.add(map);
-        auto floor = std::make_shared<WyvoFloor>();
-        floor->id = floorId++;
-        floor->buildingId = 1;
-        floor->map = map;
-        building->floors.add(floor);
-    }
+    testing::addFloors(*venue, *building, 1,
+                       {testing::makeMap(1, 200, 100), testing::makeMap(2, 200, 100), testing::makeMap(3, 200, 100)});
     venue->buildings.add(building);
     venue->maps.getById(1)->waypoints.add(std::make_shared<WyvoWaypoint>(10, 1, 30, 40));
     venue->maps.getById(1)->waypoints.add(std::make_shared<WyvoWaypoint>(11, 1, 60, 70));
