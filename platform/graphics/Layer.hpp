@@ -97,6 +97,14 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // Rounds the corners of the background (and clips nothing else); 0 draws square corners.
     Float cornerRadius() const { return rare_ ? rare_->cornerRadius : 0; }
     void setCornerRadius(Float radius) { rare().cornerRadius = radius; }
+    // A border drawn along the inside of the bounds, above the contents and the sublayers, following the
+    // corner radius; drawn only with a positive width and a colour that is not clear. Black by default.
+    Float borderWidth() const { return rare_ ? rare_->borderWidth : 0; }
+    void setBorderWidth(Float width) {
+        if (rare_ || width != 0) rare().borderWidth = width;
+    }
+    const Color& borderColor() const { return rare_ ? rare_->borderColor : defaults().borderColor; }
+    void setBorderColor(const Color& color) { rare().borderColor = color; }
     // The shadow cast by the layer's background: drawn only when its opacity is above 0.
     const Color& shadowColor() const { return rare_ ? rare_->shadowColor : defaults().shadowColor; }
     void setShadowColor(const Color& color) { rare().shadowColor = color; }
@@ -160,6 +168,8 @@ class Layer : public std::enable_shared_from_this<Layer> {
         Transform3D transform;
         std::optional<Color> backgroundColor;
         Float cornerRadius = 0;
+        Float borderWidth = 0;
+        Color borderColor = Color::black();
         Color shadowColor = Color::black();
         cg::Size shadowOffset{0, -3};
         Float shadowRadius = 3;

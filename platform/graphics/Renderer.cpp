@@ -96,6 +96,24 @@ bool paintsBackground(const Layer& layer) {
     return background && background->alpha > 0;
 }
 
+bool paintsBorder(const Layer& layer) {
+    return layer.borderWidth() > 0 && std::isfinite(layer.borderWidth()) && layer.borderColor().alpha > 0 &&
+           !layer.bounds().isNull();
+}
+
+// The border: the band between the background's outline and that outline moved inwards by the width
+// (the corner radius shrinking with it), filled; a width past half the shorter side fills the bounds.
+void drawBorder(const Layer& layer, cg::Context& context) {
+    const cg::Rect outer = layer.bounds().standardized();
+    const cg::Float width = layer.borderWidth();
+    cg::Path band = backgroundPath(outer, layer.cornerRadius());
+    const cg::Rect inner = outer.insetBy(width, width);
+    if (!inner.isEmpty())
+        band.append(backgroundPath(inner, std::max<cg::Float>(layer.cornerRadius() - width, 0)));
+    context.setFillColor(layer.borderColor());
+    context.fillPath(band, cg::FillRule::evenOdd);
+}
+
 // A shadow is cast by the background, moved by the offset and softened over the shadow radius.
 bool castsShadow(const Layer& layer) {
     return paintsBackground(layer) && layer.shadowOpacity() > 0 && layer.shadowColor().alpha > 0 &&
@@ -161,7 +179,7 @@ std::optional<cg::Rect> drawnBounds(const Layer& layer, int depth) {
     if (layer.isHidden() || !(layer.opacity() > 0)) return cg::Rect::null();
     if (depth > Renderer::kMaximumDepth || dynamic_cast<const ContentDrawing*>(&layer)) return std::nullopt;
     cg::Rect bounds = cg::Rect::null();
-    if (paintsBackground(layer)) bounds = layer.bounds();
+    if (paintsBackground(layer) || paintsBorder(layer)) bounds = layer.bounds();
     if (const auto where = contentsRect(layer)) bounds = bounds.unionWith(*where);
     if (castsShadow(layer)) {
         const cg::Float reach = std::max<cg::Float>(layer.shadowRadius(), 0) / 2 + 1;
@@ -272,6 +290,7 @@ void draw(const Layer& layer, cg::Context& context, int depth, cg::Float alpha) 
     std::stable_sort(sublayers.begin(), sublayers.end(),
                      [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
     for (const Layer* sub : sublayers) draw(*sub, context, depth + 1, alpha);
+    if (paintsBorder(layer)) drawBorder(layer, context);
     if (group) context.endTransparencyLayer();
     context.restoreGState();
 }

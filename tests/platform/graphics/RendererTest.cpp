@@ -3,9 +3,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "platform/graphics/CairoContext.hpp"
 #include "platform/graphics/Renderer.hpp"
@@ -268,6 +270,56 @@ TEST(Renderer, rounds_the_background_by_the_corner_radius) {
         const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 60, 60), 1, kWhite);
         expectSamples(image, {{11, 11, c.corner}, {30, 30, kRed}, {12, 30, kRed}, {30, 47, kRed}});
     }
+}
+
+TEST(Renderer, a_border_runs_inside_the_bounds_above_the_sublayers) {
+    // A 40 x 40 layer at (10, 10); a blue sublayer covers all of it, so the border must be drawn over it.
+    struct Case {
+        const char* name;
+        cg::Float width, radius;
+        std::optional<ca::Color> background;
+        std::vector<Sample> samples;
+    };
+    const Case cases[] = {
+        {"width 4", 4, 0, kWhite, {{11, 30, kRed}, {13, 30, kRed}, {15, 30, kBlue}, {30, 48, kRed}, {9, 30, kWhite}}},
+        {"no background", 2, 0, std::nullopt, {{10, 10, kRed}, {30, 11, kRed}, {30, 30, kBlue}, {52, 30, kWhite}}},
+        {"rounded", 4, 20, kWhite, {{11, 11, kWhite}, {30, 11, kRed}, {30, 15, kBlue}, {48, 30, kRed}}},
+        {"wider than half", 30, 0, kWhite, {{30, 30, kRed}, {11, 11, kRed}, {55, 30, kWhite}}},
+        {"zero width", 0, 0, kWhite, {{11, 30, kBlue}, {30, 30, kBlue}}},
+        {"not finite", std::numeric_limits<cg::Float>::infinity(), 0, kWhite, {{11, 30, kBlue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto root = std::make_shared<ca::Layer>();
+        auto framed = std::make_shared<ca::Layer>();
+        framed->setFrame(cg::Rect::make(10, 10, 40, 40));
+        framed->setBackgroundColor(c.background);
+        framed->setCornerRadius(c.radius);
+        framed->setBorderWidth(c.width);
+        framed->setBorderColor(kRed);
+        auto inside = plainLayer(cg::Rect::make(0, 0, 40, 40), kBlue);
+        inside->setCornerRadius(c.radius);
+        framed->addSublayer(inside);
+        root->addSublayer(framed);
+        const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 60, 60), 1, kWhite);
+        for (const auto& sample : c.samples) {
+            SCOPED_TRACE("pixel " + std::to_string(sample.x) + "," + std::to_string(sample.y));
+            EXPECT_TRUE(colorNear(image.pixel(sample.x, sample.y), sample.color));
+        }
+    }
+}
+
+TEST(Renderer, a_border_alone_keeps_a_faded_group_to_its_bounds) {
+    // Only the border paints: the group kept to where the layer paints must still hold it.
+    auto root = std::make_shared<ca::Layer>();
+    auto framed = std::make_shared<ca::Layer>();
+    framed->setFrame(cg::Rect::make(10, 10, 40, 40));
+    framed->setBorderWidth(4);
+    framed->setBorderColor(kRed);
+    framed->setOpacity(0.5f);
+    root->addSublayer(framed);
+    const auto image = ca::Renderer::renderImage(*root, cg::Rect::make(0, 0, 60, 60), 1, kWhite);
+    expectSamples(image, {{12, 30, ca::Color::make(1, 0.5, 0.5)}, {30, 30, kWhite}});
 }
 
 TEST(Renderer, a_shadow_darkens_beside_the_layer_even_inside_a_faded_group) {
