@@ -3,6 +3,7 @@
 // add their length to the next turn), then a change of floor, or for the last leg the arrival.
 //
 // Main thread only. All coordinates are map pixels of the leg's map; angles are degrees.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -13,10 +14,13 @@
 #include "map-engine/controller/WyvoInstructionFactory.hpp"
 #include "platform/foundation/Value.hpp"
 #include "platform/graphics/Geometry.hpp"
+#include "platform/location/LocationManager.hpp"
+#include "platform/ui/Color.hpp"
+#include "platform/ui/Font.hpp"
 
 namespace wyvo {
 
-class WyvoNavigation : public std::enable_shared_from_this<WyvoNavigation> {
+class WyvoNavigation : public cl::LocationManagerDelegate, public std::enable_shared_from_this<WyvoNavigation> {
   public:
     // The generator for the controller's venue. Options are those of the landmark search
     // (WyvoInstructionFactory). Without a controller nothing is built and every route gives no steps.
@@ -55,6 +59,49 @@ class WyvoNavigation : public std::enable_shared_from_this<WyvoNavigation> {
     WyvoInstructionFactoryRef instructionFactory_;
     std::optional<double> angleThreshold_;
     std::optional<double> uTurnThreshold_;
+
+    // Navigation aids (WyvoNavigationAids.cpp) ----------------------------------------------------
+    // Lengths are turned into map pixels with the current map's millimetres per pixel. A map without
+    // a usable scale (none, not above 0, not finite) turns every length into 0, with one log line per
+    // conversion.
+  public:
+    // The layer of the map that holds the step labels.
+    static constexpr const char* kStepLabelLayerName = "drawPathWithInstrLayer";
+    // The text of the step labels: the font and, when set, its colour (white otherwise).
+    struct LabelFont {
+        ui::Font font;
+        std::optional<ui::Color> textColor;
+    };
+
+    // Whether the user's marker is farther than `threshold` millimetres from the route: measured from
+    // its position to the first leg on its map (the leg's segments between consecutive map points;
+    // exactly the threshold is on the route). An empty route, or no controller, is on the route; a route
+    // with no leg on the user's map, or whose leg there has fewer than two points, is off it. Without a
+    // usable scale only such a leg without segments counts as off the route.
+    bool hasUserVeeredOffRoute(const WyvoRoute& paths, std::int64_t threshold) const;
+    // Heading mode: on, a new location manager (replacing any earlier one) feeds the compass's headings
+    // to locationManager(manager, heading); off, the manager stops and is dropped. Going away stops it
+    // too.
+    void activeNavigationMode(bool on);
+    // Turns the map to minus the magnetic heading at once, through the controller.
+    void locationManager(const cl::LocationManagerRef& manager, const cl::Heading& heading) override;
+    // The manager of heading mode; null while it is off.
+    const cl::LocationManagerRef& locationManager() const { return locationManager_; }
+    // Draws each leg once (with pathStyle when given, else as drawWayfindingPath does) and puts a label
+    // (100 x 20, centred text) on the map at every step's turn point, else its end point: "Arrive" for
+    // the arrival, a floor change's text without "Take the". The label's background is the label
+    // style's fill (red without one), its border the style's stroke (white) and line width (1 when 0);
+    // its text is white, or the font's colour, in the font given, else in the 12-point system font
+    // shrinking to fit. The labels are moving objects on the layer kStepLabelLayerName, added on the
+    // main queue; a step whose map the venue does not have gets none.
+    void drawPathWithInstructions(const WyvoRoute& paths, const WyvoStyleRef& pathStyle,
+                                  const WyvoStyleRef& labelStyle, const std::optional<LabelFont>& font);
+    // Millimetres, inches (25.4 mm) to map pixels of the current map.
+    float getPixelsFromMillimeters(float millimeters) const;
+    float getPixelsFromInches(float inches) const;
+
+  private:
+    cl::LocationManagerRef locationManager_;
 };
 
 using WyvoNavigationRef = std::shared_ptr<WyvoNavigation>;
