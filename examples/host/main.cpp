@@ -23,6 +23,7 @@
 #include "examples/host/MovingObjects.hpp"
 #include "examples/host/PrintInstructions.hpp"
 #include "examples/host/RouteToPng.hpp"
+#include "examples/host/StepLabels.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Number.hpp"
 #include "platform/foundation/RunLoop.hpp"
@@ -273,6 +274,12 @@ int showVenue(const std::string& host, const std::string& outDir) {
         std::printf("Drawn route \"%s\" -> \"%s\": %zu legs, %.1f m\n", from->name.value_or("?").c_str(),
                     to->name.value_or("?").c_str(), r.legs, r.metres);
         for (const auto& file : r.files) std::printf("  %s\n", file.c_str());
+        ns::LogCapture quiet;
+        if (!wyvo::host::writeStepLabelPNGs(*controller, from, to, outDir, [&](const wyvo::WyvoMapPtr& map,
+                                                                               const std::string& pngPath) {
+                return writeFloorPNG(*controller, map, pngPath);
+            }))
+            return 1;
     }
 
     const auto& destinations = venue->destinations.getAll();
