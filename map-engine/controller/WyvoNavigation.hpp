@@ -77,7 +77,7 @@ class WyvoNavigation : public cl::LocationManagerDelegate, public std::enable_sh
     // its position to the first leg on its map (the leg's segments between consecutive map points;
     // exactly the threshold is on the route). An empty route, or no controller, is on the route; a route
     // with no leg on the user's map, or whose leg there has fewer than two points, is off it. Without a
-    // usable scale only such a leg without segments counts as off the route.
+    // usable scale nothing is measured: a leg with segments on the user's map counts as on the route.
     bool hasUserVeeredOffRoute(const WyvoRoute& paths, std::int64_t threshold) const;
     // Heading mode: on, a new location manager (replacing any earlier one) feeds the compass's headings
     // to locationManager(manager, heading); off, the manager stops and is dropped. Going away stops it

@@ -28,14 +28,14 @@ void Compass::feedHeading(const Heading& reading) {
     heading.magneticHeading = std::fmod(heading.magneticHeading, 360.0);
     if (heading.magneticHeading < 0) heading.magneticHeading += 360.0;
     if (heading.magneticHeading >= 360.0) heading.magneticHeading = 0;  // -1e-20 + 360 rounds to 360
-    std::vector<std::weak_ptr<LocationManager>> receivers;
+    std::vector<Listener> receivers;
     {
         std::lock_guard lock(mutex_);
-        for (const auto& listener : listeners_) receivers.push_back(listener.second);
+        receivers = listeners_;
     }
     for (auto& receiver : receivers)
-        ns::MainQueue::async([receiver = std::move(receiver), heading] {
-            if (auto manager = receiver.lock()) manager->deliverHeading(heading);
+        ns::MainQueue::async([manager = std::move(receiver.manager), run = receiver.run, heading] {
+            if (auto listening = manager.lock()) listening->deliverHeading(heading, run);
         });
 }
 
@@ -49,14 +49,14 @@ void Compass::resetForTesting() {
     listeners_.clear();
 }
 
-void Compass::addListener(const std::shared_ptr<LocationManager>& manager) {
+void Compass::addListener(const std::shared_ptr<LocationManager>& manager, std::uint64_t run) {
     std::lock_guard lock(mutex_);
-    listeners_.emplace_back(manager.get(), manager);
+    listeners_.push_back({manager.get(), manager, run});
 }
 
 void Compass::removeListener(const LocationManager* manager) {
     std::lock_guard lock(mutex_);
-    std::erase_if(listeners_, [manager](const auto& listener) { return listener.first == manager; });
+    std::erase_if(listeners_, [manager](const auto& listener) { return listener.key == manager; });
 }
 
 }  // namespace cl

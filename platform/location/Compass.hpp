@@ -3,9 +3,9 @@
 // readings, and every location manager updating headings at that moment receives each of them on the
 // main queue. Feeding is safe from any thread.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
-#include <utility>
 #include <vector>
 
 #include "platform/location/Heading.hpp"
@@ -31,11 +31,17 @@ class Compass {
   private:
     friend class LocationManager;
     Compass() = default;
-    void addListener(const std::shared_ptr<LocationManager>& manager);
+    // The manager listens from now on; `run` names this run of its updates.
+    void addListener(const std::shared_ptr<LocationManager>& manager, std::uint64_t run);
     void removeListener(const LocationManager* manager);
 
+    struct Listener {
+        const LocationManager* key;
+        std::weak_ptr<LocationManager> manager;
+        std::uint64_t run;
+    };
     mutable std::mutex mutex_;
-    std::vector<std::pair<const LocationManager*, std::weak_ptr<LocationManager>>> listeners_;
+    std::vector<Listener> listeners_;
 };
 
 }  // namespace cl

@@ -11,7 +11,7 @@ LocationManager::~LocationManager() {
 void LocationManager::startUpdatingHeading() {
     if (updatingHeading_) return;
     updatingHeading_ = true;
-    Compass::shared().addListener(shared_from_this());
+    Compass::shared().addListener(shared_from_this(), ++run_);
 }
 
 void LocationManager::stopUpdatingHeading() {
@@ -20,8 +20,8 @@ void LocationManager::stopUpdatingHeading() {
     Compass::shared().removeListener(this);
 }
 
-void LocationManager::deliverHeading(const Heading& heading) {
-    if (!updatingHeading_) return;
+void LocationManager::deliverHeading(const Heading& heading, std::uint64_t run) {
+    if (!updatingHeading_ || run != run_) return;
     heading_ = heading;
     if (auto delegate = delegate_.lock()) delegate->locationManager(shared_from_this(), heading);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Compass headings for an application: a manager hands every reading of the device's compass (Compass)
 // to its delegate while heading updates are on. Readings reach the delegate on the main queue, never
-// inside the call that fed them; one that arrives after the updates were stopped, or after the manager
-// went away, is dropped. A manager that goes away stops its updates.
+// inside the call that fed them; one that arrives after the updates it was fed during were stopped, or
+// after the manager went away, is dropped. A manager that goes away stops its updates.
 //
 // Managers belong to the main thread; make them with std::make_shared (the compass holds them weakly).
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -42,10 +43,12 @@ class LocationManager : public std::enable_shared_from_this<LocationManager> {
 
   private:
     friend class Compass;
-    void deliverHeading(const Heading& heading);
+    // A reading fed during run `run` of the updates; dropped when that run has ended.
+    void deliverHeading(const Heading& heading, std::uint64_t run);
 
     std::weak_ptr<LocationManagerDelegate> delegate_;
     bool updatingHeading_ = false;
+    std::uint64_t run_ = 0;  // counts the starts of heading updates
     std::optional<Heading> heading_;
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -65,19 +66,23 @@ TEST_F(LocationManagerTest, only_managers_updating_when_the_reading_arrives_rece
     auto stoppedBeforeFeed = started(delegate);
     stoppedBeforeFeed->stopUpdatingHeading();
     auto stoppedBeforeDelivery = started(delegate);
+    auto restarted = started(delegate);
     auto listening = started(delegate);
     listening->startUpdatingHeading();  // a second start changes nothing
-    EXPECT_EQ(compass.listenerCount(), 2u);
+    EXPECT_EQ(compass.listenerCount(), 3u);
 
     compass.feedHeading(45);
     compass.feedHeading(std::numeric_limits<double>::quiet_NaN());  // dropped
     stoppedBeforeDelivery->stopUpdatingHeading();
     stoppedBeforeFeed->stopUpdatingHeading();  // stopping again does nothing
+    restarted->stopUpdatingHeading();          // the reading belongs to the run that ended
+    restarted->startUpdatingHeading();
     ns::RunLoop::main().runUntilIdle();
     EXPECT_EQ(delegate->managers, (std::vector<const cl::LocationManager*>{listening.get()}));
     EXPECT_EQ(delegate->headings, (std::vector<double>{45}));
     EXPECT_FALSE(stoppedBeforeDelivery->heading());
-    EXPECT_EQ(compass.listenerCount(), 1u);
+    EXPECT_FALSE(restarted->heading());
+    EXPECT_EQ(compass.listenerCount(), 2u);
 }
 
 TEST_F(LocationManagerTest, a_manager_that_goes_away_stops_its_updates) {
