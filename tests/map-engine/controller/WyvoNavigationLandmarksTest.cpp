@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -264,6 +265,24 @@ TEST_F(WyvoNavigationLandmarksTest, nothing_is_found_without_layers_a_definition
     EXPECT_TRUE(search(cone({}, {"Units"}, 250))->shapes.empty());
     const auto lone = WyvoNavigation::initWithController(nullptr, ns::Dict{});
     EXPECT_TRUE(lone->getSurroundingElements(cone({"Units"}))->shapes.empty());
+}
+
+TEST_F(WyvoNavigationLandmarksTest, odd_cones_find_nothing_or_something_but_never_fail) {
+    build(kNearAndFarUnits, {at(kWalker, 20, 5)});
+    ns::LogCapture quiet;
+    // A cone without a map of the venue (the empty default map): nothing to look at.
+    const auto mapless = navigation->getSurroundingElements(
+        WyvoSurroundingDefinition::initWithDictionary(ns::Dict{{"layersOfInterest", ns::Array{"Units"}}}));
+    EXPECT_TRUE(mapless->shapes.empty() && mapless->icons.empty());
+    // A walker at no place sees nothing.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const auto nowhere = search(cone({"Units", "iconsLayer"}, {"Walls"}, 50, 30, 360, {nan, nan}));
+    EXPECT_TRUE(nowhere->shapes.empty() && nowhere->icons.empty());
+    // Endless and backward cones finish.
+    EXPECT_EQ(leftEdges(*search(cone({"Units"}, {}, std::numeric_limits<int>::max(), 30))),
+              (std::vector<double>{134.4, 160}));
+    search(cone({"Units", "iconsLayer"}, {"Units"}, -50, -30));
+    search(cone({"Units", "iconsLayer"}, {"Units"}, 0, 0));
 }
 
 TEST_F(WyvoNavigationLandmarksTest, layer_names_match_without_regard_to_case_and_report_the_class) {
