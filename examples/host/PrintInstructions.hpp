@@ -8,7 +8,8 @@
 namespace wyvo::host {
 
 // Builds the route's instructions as the AR layer does (landmark search on "Units", turn threshold 50)
-// and prints one line per instruction: direction, text, distance in map pixels and metres. Floor
+// and prints one line per instruction: direction, text, distance in map pixels and metres, then one
+// line per landmark in view (name, distance in map pixels, angle left or right of the gaze). Floor
 // names come from the controller's current building. Prints "(no instructions)" for an empty list.
 void printInstructions(const WyvoRoute& route, const WyvoControllerRef& controller, std::FILE* out = stdout);
 

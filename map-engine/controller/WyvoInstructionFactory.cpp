@@ -5,6 +5,9 @@
 #include <limits>
 #include <utility>
 
+#include "map-engine/controller/WyvoNavigation.hpp"
+#include "map-engine/controller/WyvoSurroundingDefinition.hpp"
+
 namespace wyvo {
 
 namespace {
@@ -59,10 +62,37 @@ std::shared_ptr<WyvoInstruction> WyvoInstructionFactory::createEmpty() const {
 }
 
 void WyvoInstructionFactory::setSurroundingDefinitionWithInstruction(
-    const std::shared_ptr<WyvoInstruction>&) const {}
+    const std::shared_ptr<WyvoInstruction>& instruction) const {
+    if (!instruction || !controller_) return;
+    const WyvoWaypointPtr& origin = instruction->originPoint;
+    const WyvoActiveVenuePtr& venue = controller_->activeVenue();
+    if (!origin || !origin->mapId || !venue) return;
+    WyvoMapPtr map = venue->maps.getById(*origin->mapId);
+    if (!map) return;
+    const WyvoWaypointPtr& target =
+        instruction->decisionPoint ? instruction->decisionPoint : instruction->completionPoint;
+    const float gaze = target ? WyvoDirection::getAngleFrom(origin, target) : 0.0f;
+    const auto names = [](const std::vector<std::string>& list) {
+        return ns::Array(list.begin(), list.end());
+    };
+    instruction->surroundingDefinition = WyvoSurroundingDefinition::initWithDictionary(
+        ns::Dict{{"point", ns::Array{static_cast<float>(origin->x()), static_cast<float>(origin->y())}},
+                 {"gazeDirection", gaze},
+                 {"visualLimitRight", visualLimitRight_},
+                 {"visualLimitLeft", visualLimitLeft_},
+                 {"visualRange", visualRange_},
+                 {"layersOfInterest", names(layersOfInterest_)},
+                 {"visualObstacles", names(visualObstacles_)}},
+        std::move(map));
+}
 
 void WyvoInstructionFactory::setSurroundingElementsWithInstruction(
-    const std::shared_ptr<WyvoInstruction>&) const {}
+    const std::shared_ptr<WyvoInstruction>& instruction) const {
+    if (!instruction) return;
+    if (const auto navigation = navKit_.lock())
+        instruction->surroundingElements =
+            navigation->getSurroundingElements(instruction->surroundingDefinition);
+}
 
 std::shared_ptr<WyvoSurroundingDefinition> WyvoInstructionFactory::getSurroundingDefinitionForInstruction(
     const std::shared_ptr<WyvoInstruction>& instruction) const {

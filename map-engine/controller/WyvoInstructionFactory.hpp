@@ -33,8 +33,10 @@ class WyvoInstructionFactory {
     // A step with every field unset.
     std::shared_ptr<WyvoInstruction> createEmpty() const;
 
-    // Landmark steps of createFromDirection. The landmark search is not part of the engine yet: they
-    // leave the step's view cone and landmarks unset.
+    // Landmark steps of createFromDirection. The view cone stands at the step's origin and looks at its
+    // turn point (else its completion point; a gaze of 0 without either) with the factory's limits and
+    // layers; a step without controller, or whose origin's map the venue lacks, gets none. The
+    // landmarks are those the navigation object finds in that cone (empty without a cone).
     void setSurroundingDefinitionWithInstruction(const std::shared_ptr<WyvoInstruction>& instruction) const;
     void setSurroundingElementsWithInstruction(const std::shared_ptr<WyvoInstruction>& instruction) const;
     std::shared_ptr<WyvoSurroundingDefinition> getSurroundingDefinitionForInstruction(

@@ -12,6 +12,8 @@
 #include "map-engine/controller/WyvoController.hpp"
 #include "map-engine/controller/WyvoInstruction.hpp"
 #include "map-engine/controller/WyvoInstructionFactory.hpp"
+#include "map-engine/controller/WyvoSurroundingDefinition.hpp"
+#include "map-engine/controller/WyvoSurroundingElements.hpp"
 #include "platform/foundation/Value.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/location/LocationManager.hpp"
@@ -42,6 +44,30 @@ class WyvoNavigation : public cl::LocationManagerDelegate, public std::enable_sh
     static double pointPairToBearingDegrees(cg::Point start, cg::Point end);
     // a - b wrapped into [-180, 180].
     static float getRelativeAngleWithDegrees(float a, float b);
+
+    // Landmarks in view (WyvoNavigationLandmarks.cpp) -------------------------------------------------
+
+    // The landmarks a walker sees inside the definition's view cone: shapes of its layers of interest
+    // and icons placed on those layers, each with its distance and its angle from the gaze. Shapes of
+    // the layers of interest and of the obstacle layers hide what lies behind them; an icon is hidden
+    // only by an outline found visible. Empty (never null) for a null definition or without a
+    // controller.
+    std::shared_ptr<WyvoSurroundingElements> getSurroundingElements(
+        const std::shared_ptr<WyvoSurroundingDefinition>& definition) const;
+
+    // True when p lies in the circle: the distance (squared sum in double precision, square root in
+    // single) is at most r.
+    static bool circleWithCenter(cg::Point c, float r, cg::Point p);
+    // u . v in double precision, returned as a float.
+    static float dotProductOfPoint(cg::Point u, cg::Point v);
+    // True when the segment AB meets the circle around C (either end inside, or a crossing of the
+    // outline between them); single precision. A segment of no length outside the circle does not.
+    static bool doesSegmentWithPoint(cg::Point a, cg::Point b, cg::Point c, float r);
+    // Where the two closed segments cross (single precision), none for parallel ones or no crossing.
+    static std::optional<cg::Point> getIntersectionWithRay(const Segment& ray, const Segment& segment);
+    // Distance from p to the segment; the nearest point of the segment goes to intersectPoint (may be
+    // null).
+    static float distanceToSegment(cg::Point p, const Segment& line, cg::Point* intersectPoint);
 
     // State ---------------------------------------------------------------------------------------
 

@@ -32,7 +32,7 @@ TEST(WyvoInstructionFactory, options_default_and_truncate) {
     EXPECT_EQ(huge->visualLimitLeft(), 60);
 }
 
-TEST(WyvoInstructionFactory, steps_from_directions_carry_no_landmarks_yet) {
+TEST(WyvoInstructionFactory, steps_made_without_a_controller_or_navigation_carry_no_landmarks) {
     auto factory = WyvoInstructionFactory::initWithOptions(ns::Dict{});
     auto a = std::make_shared<WyvoWaypoint>(1, 1, 0, 0), b = std::make_shared<WyvoWaypoint>(2, 1, 10, 0);
     auto step =
