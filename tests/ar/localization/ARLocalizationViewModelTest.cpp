@@ -402,6 +402,8 @@ TEST_F(ARLocalizationViewModelTest, relocalization_is_due_after_240_seconds_or_b
         clock->set(start + c.elapsed);
         EXPECT_EQ(model->shouldRelocalize(c.user), c.expected) << c.elapsed << " s, x " << c.user.x;
     }
+    model->lastLocalizationTime.reset();  // a position alone
+    EXPECT_TRUE(model->shouldRelocalize({0, 0, 0}));
 }
 
 TEST_F(ARLocalizationViewModelTest, nearest_anchors_are_ordered_by_distance_the_first_stored_winning_ties) {
