@@ -11,20 +11,30 @@ bool contains(const WyvoBoundingBox& box, double x, double y) {
     return box.minX <= x && x <= box.maxX && box.minY <= y && y <= box.maxY;
 }
 
+// The child that takes a point of the node's box: the first, in the order topLeft, topRight,
+// bottomLeft, bottomRight, whose closed box holds it. The children's boxes meet at the node's middle, so
+// comparing with it decides without looking at the children.
+quadTreeNode* childFor(const quadTreeNode& node, double x, double y) {
+    const WyvoBoundingBox& box = node.boundingBox;
+    const double midX = (box.minX + box.maxX) * 0.5;
+    const double midY = (box.minY + box.maxY) * 0.5;
+    return &node.children[(y <= midY ? 0 : 2) + (x <= midX ? 0 : 1)];
+}
+
 // Stores the point in or below the node; the point is taken only when it is stored.
-bool insert(quadTreeNode& node, WyvoQuadTreeNodeData& data) {
-    if (!contains(node.boundingBox, data.x, data.y)) return false;
-    if (node.pointCount() < node.capacity || node.depth >= kWyvoQuadTreeMaxDepth) {
-        if (node.points.empty()) node.points.reserve(static_cast<std::size_t>(node.capacity));
-        node.points.push_back(std::move(data));
-        return true;
+bool insert(quadTreeNode& root, WyvoQuadTreeNodeData& data) {
+    if (!contains(root.boundingBox, data.x, data.y)) return false;
+    quadTreeNode* node = &root;
+    while (node->pointCount() >= node->capacity && node->depth < kWyvoQuadTreeMaxDepth) {
+        if (node->isLeaf()) WyvoQuadTreeNodeSubdivide(*node);
+        quadTreeNode* child = childFor(*node, data.x, data.y);
+        // Halves that do not cover their box (bounds that are not numbers) take nothing.
+        if (!contains(child->boundingBox, data.x, data.y)) return false;
+        node = child;
     }
-    if (node.isLeaf()) WyvoQuadTreeNodeSubdivide(node);
-    for (quadTreeNode* child :
-         {node.topLeft.get(), node.topRight.get(), node.bottomLeft.get(), node.bottomRight.get()})
-        if (insert(*child, data)) return true;
-    // Only a box whose halves do not cover it (not a number in its bounds) gets here.
-    return false;
+    if (node->points.empty()) node->points.reserve(static_cast<std::size_t>(node->capacity));
+    node->points.push_back(std::move(data));
+    return true;
 }
 
 }  // namespace
@@ -52,28 +62,22 @@ void WyvoFreeQuadTreeNode(std::unique_ptr<quadTreeNode> node) {
     node.reset();
 }
 
-bool WyvoBoundingBoxContainsData(const WyvoBoundingBox& box, const WyvoQuadTreeNodeData& data) {
-    return contains(box, data.x, data.y);
-}
-
-bool WyvoBoundingBoxIntersectsBoudingBox(const WyvoBoundingBox& a, const WyvoBoundingBox& b) {
-    return a.minX <= b.maxX && a.maxX >= b.minX && a.minY <= b.maxY && a.maxY >= b.minY;
-}
-
 void WyvoQuadTreeNodeSubdivide(quadTreeNode& node) {
     if (!node.isLeaf()) return;
     const WyvoBoundingBox& box = node.boundingBox;
     const double midX = (box.minX + box.maxX) * 0.5;
     const double midY = (box.minY + box.maxY) * 0.5;
-    auto child = [&node](double minX, double minY, double maxX, double maxY) {
-        auto made = WyvoQuadTreeNodeMake({minX, minY, maxX, maxY}, node.capacity);
-        made->depth = node.depth + 1;
-        return made;
-    };
-    node.topLeft = child(box.minX, box.minY, midX, midY);
-    node.topRight = child(midX, box.minY, box.maxX, midY);
-    node.bottomLeft = child(box.minX, midY, midX, box.maxY);
-    node.bottomRight = child(midX, midY, box.maxX, box.maxY);
+    node.children = std::make_unique<quadTreeNode[]>(4);
+    const WyvoBoundingBox boxes[4] = {{box.minX, box.minY, midX, midY},
+                                      {midX, box.minY, box.maxX, midY},
+                                      {box.minX, midY, midX, box.maxY},
+                                      {midX, midY, box.maxX, box.maxY}};
+    for (int i = 0; i < 4; ++i) {
+        quadTreeNode& child = node.children[static_cast<std::size_t>(i)];
+        child.boundingBox = boxes[i];
+        child.capacity = node.capacity;
+        child.depth = node.depth + 1;
+    }
 }
 
 bool WyvoQuadTreeNodeInsertData(quadTreeNode* node, WyvoQuadTreeNodeData data) {

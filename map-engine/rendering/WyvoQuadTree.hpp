@@ -49,10 +49,8 @@ struct WyvoQuadTreeNodeData {
 };
 
 struct quadTreeNode {
-    std::unique_ptr<quadTreeNode> topLeft;
-    std::unique_ptr<quadTreeNode> topRight;
-    std::unique_ptr<quadTreeNode> bottomLeft;
-    std::unique_ptr<quadTreeNode> bottomRight;
+    // The four children, made together (null for a leaf) and held in this order.
+    std::unique_ptr<quadTreeNode[]> children;
     WyvoBoundingBox boundingBox;
     int capacity = 0;
     // Up to `capacity` points; more only at the depth limit.
@@ -60,7 +58,11 @@ struct quadTreeNode {
     int depth = 0;
 
     int pointCount() const { return static_cast<int>(points.size()); }
-    bool isLeaf() const { return !topLeft; }
+    bool isLeaf() const { return !children; }
+    quadTreeNode* topLeft() const { return children ? &children[0] : nullptr; }
+    quadTreeNode* topRight() const { return children ? &children[1] : nullptr; }
+    quadTreeNode* bottomLeft() const { return children ? &children[2] : nullptr; }
+    quadTreeNode* bottomRight() const { return children ? &children[3] : nullptr; }
 };
 
 WyvoBoundingBox WyvoBoundingBoxMake(double minX, double minY, double maxX, double maxY);
@@ -72,8 +74,12 @@ std::unique_ptr<quadTreeNode> WyvoQuadTreeNodeMake(const WyvoBoundingBox& box, i
 // Frees the node, its children and their points.
 void WyvoFreeQuadTreeNode(std::unique_ptr<quadTreeNode> node);
 
-bool WyvoBoundingBoxContainsData(const WyvoBoundingBox& box, const WyvoQuadTreeNodeData& data);
-bool WyvoBoundingBoxIntersectsBoudingBox(const WyvoBoundingBox& a, const WyvoBoundingBox& b);
+inline bool WyvoBoundingBoxContainsData(const WyvoBoundingBox& box, const WyvoQuadTreeNodeData& data) {
+    return box.minX <= data.x && data.x <= box.maxX && box.minY <= data.y && data.y <= box.maxY;
+}
+inline bool WyvoBoundingBoxIntersectsBoudingBox(const WyvoBoundingBox& a, const WyvoBoundingBox& b) {
+    return a.minX <= b.maxX && a.maxX >= b.minX && a.minY <= b.maxY && a.maxY >= b.minY;
+}
 
 // Gives the node its four children (halves of its box; same capacity, one level deeper). A node that
 // has children keeps them.
@@ -90,10 +96,10 @@ void WyvoQuadTreeGatherDataInRange(const quadTreeNode* node, const WyvoBoundingB
     for (const WyvoQuadTreeNodeData& point : node->points)
         if (WyvoBoundingBoxContainsData(range, point)) callback(point);
     if (node->isLeaf()) return;
-    WyvoQuadTreeGatherDataInRange(node->topLeft.get(), range, callback);
-    WyvoQuadTreeGatherDataInRange(node->topRight.get(), range, callback);
-    WyvoQuadTreeGatherDataInRange(node->bottomLeft.get(), range, callback);
-    WyvoQuadTreeGatherDataInRange(node->bottomRight.get(), range, callback);
+    WyvoQuadTreeGatherDataInRange(node->topLeft(), range, callback);
+    WyvoQuadTreeGatherDataInRange(node->topRight(), range, callback);
+    WyvoQuadTreeGatherDataInRange(node->bottomLeft(), range, callback);
+    WyvoQuadTreeGatherDataInRange(node->bottomRight(), range, callback);
 }
 
 // Calls `callback(const quadTreeNode&)` for the node, then for its children in the same order, depth
@@ -103,10 +109,10 @@ void WyvoQuadTreeTraverse(const quadTreeNode* node, Callback&& callback) {
     if (!node) return;
     callback(*node);
     if (node->isLeaf()) return;
-    WyvoQuadTreeTraverse(node->topLeft.get(), callback);
-    WyvoQuadTreeTraverse(node->topRight.get(), callback);
-    WyvoQuadTreeTraverse(node->bottomLeft.get(), callback);
-    WyvoQuadTreeTraverse(node->bottomRight.get(), callback);
+    WyvoQuadTreeTraverse(node->topLeft(), callback);
+    WyvoQuadTreeTraverse(node->topRight(), callback);
+    WyvoQuadTreeTraverse(node->bottomLeft(), callback);
+    WyvoQuadTreeTraverse(node->bottomRight(), callback);
 }
 
 // A root over the box with every point inserted in order (points outside the box are left out).

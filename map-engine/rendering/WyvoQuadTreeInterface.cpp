@@ -29,6 +29,14 @@ bool cellRange(double low, double high, double boxLow, double boxHigh, double f,
     return std::abs(first) < kLargestCell && std::abs(last) < kLargestCell && first <= last;
 }
 
+// A point counted in one cell.
+struct Membership {
+    std::size_t column, row;  // from the first of each
+    double x, y;
+
+    bool sameCell(const Membership& other) const { return column == other.column && row == other.row; }
+};
+
 }  // namespace
 
 WyvoQuadTreeNodeData WyvoDataFromLabelObject(const WyvoClusterLabel& label) {
@@ -83,19 +91,61 @@ std::vector<WyvoQuadTreeAnnotationRef> WyvoQuadTreeInterface::clusteredAnnotatio
         !cellRange(rect.minY(), rect.maxY(), box.minY, box.maxY, f, firstRow, lastRow))
         return clusters;
 
-    for (double column = firstColumn; column <= lastColumn; ++column) {
-        for (double row = firstRow; row <= lastRow; ++row) {
-            const double x = column / f, y = row / f;
+    // Every cell is gathered at once: one pass over the points in the cells' area, in the tree's order,
+    // each point summed into every cell whose closed range box holds it. A cell thus sums the same
+    // points in the same order as a gathering of its own range would.
+    const auto columns = static_cast<std::size_t>(lastColumn - firstColumn) + 1;
+    const auto rows = static_cast<std::size_t>(lastRow - firstRow) + 1;
+    std::vector<Membership> members;
+    const WyvoBoundingBox area =
+        WyvoBoundingBoxMake(firstColumn / f, firstRow / f, lastColumn / f + 1 / f, lastRow / f + 1 / f);
+    WyvoQuadTreeGatherDataInRange(rootNode_.get(), area, [&](const WyvoQuadTreeNodeData& point) {
+        const double column = std::floor(point.x * f), row = std::floor(point.y * f);
+        for (double c = std::max(column - 2, firstColumn); c <= std::min(column + 2, lastColumn); ++c) {
+            const double x = c / f;
+            if (!(x <= point.x && point.x <= x + 1 / f)) continue;
+            for (double r = std::max(row - 2, firstRow); r <= std::min(row + 2, lastRow); ++r) {
+                const double y = r / f;
+                if (y <= point.y && point.y <= y + 1 / f)
+                    members.push_back({static_cast<std::size_t>(c - firstColumn),
+                                       static_cast<std::size_t>(r - firstRow), point.x, point.y});
+            }
+        }
+    });
+    if (members.empty()) return clusters;
+
+    auto emit = [&clusters](double sumX, double sumY, int count) {
+        clusters.push_back(std::make_shared<WyvoQuadTreeAnnotation>(cg::Point{sumX / count, sumY / count}, count));
+    };
+    if (columns <= (members.size() * 4 + 4096) / rows) {
+        // A grid no larger than a few times the points: sums per cell, read in cell order.
+        struct Sum {
+            double x = 0, y = 0;
+            int count = 0;
+        };
+        std::vector<Sum> sums(columns * rows);
+        for (const Membership& m : members) {
+            Sum& sum = sums[m.column * rows + m.row];
+            sum.x += m.x;
+            sum.y += m.y;
+            ++sum.count;
+        }
+        for (const Sum& sum : sums)
+            if (sum.count > 0) emit(sum.x, sum.y, sum.count);
+    } else {
+        // A sparse grid: the memberships in cell order, each cell's kept in the tree's order.
+        std::stable_sort(members.begin(), members.end(), [](const Membership& a, const Membership& b) {
+            return a.column != b.column ? a.column < b.column : a.row < b.row;
+        });
+        for (std::size_t i = 0; i < members.size();) {
             double sumX = 0, sumY = 0;
             int count = 0;
-            WyvoQuadTreeGatherDataInRange(rootNode_.get(), WyvoBoundingBoxMake(x, y, x + 1 / f, y + 1 / f),
-                                          [&](const WyvoQuadTreeNodeData& point) {
-                                              sumX += point.x;
-                                              sumY += point.y;
-                                              ++count;
-                                          });
-            if (count > 0)
-                clusters.push_back(std::make_shared<WyvoQuadTreeAnnotation>(cg::Point{sumX / count, sumY / count}, count));
+            const Membership first = members[i];
+            for (; i < members.size() && members[i].sameCell(first); ++i, ++count) {
+                sumX += members[i].x;
+                sumY += members[i].y;
+            }
+            emit(sumX, sumY, count);
         }
     }
     return clusters;

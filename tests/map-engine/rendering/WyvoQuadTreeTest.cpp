@@ -75,12 +75,12 @@ TEST(WyvoQuadTreeTest, a_fifth_point_splits_a_full_leaf_and_the_four_stay_in_it)
     ASSERT_FALSE(root->isLeaf());
     EXPECT_EQ(root->pointCount(), 4);
     EXPECT_EQ(root->points[0].x, 10);
-    ASSERT_EQ(root->topLeft->pointCount(), 1);
-    EXPECT_EQ(root->topLeft->points[0].labelInfo.labelText, "middle");
-    EXPECT_EQ(root->topLeft->depth, 1);
-    const WyvoBoundingBox b = root->bottomRight->boundingBox;
+    ASSERT_EQ(root->topLeft()->pointCount(), 1);
+    EXPECT_EQ(root->topLeft()->points[0].labelInfo.labelText, "middle");
+    EXPECT_EQ(root->topLeft()->depth, 1);
+    const WyvoBoundingBox b = root->bottomRight()->boundingBox;
     EXPECT_EQ((std::vector<double>{b.minX, b.minY, b.maxX, b.maxY}), (std::vector<double>{50, 50, 100, 100}));
-    for (const auto* child : {root->topRight.get(), root->bottomLeft.get(), root->bottomRight.get()})
+    for (const auto* child : {root->topRight(), root->bottomLeft(), root->bottomRight()})
         EXPECT_EQ(child->pointCount(), 0);
 }
 
@@ -174,13 +174,33 @@ std::vector<std::pair<cg::Point, int>> clustersByScan(const std::vector<cg::Poin
     return out;
 }
 
-TEST(WyvoQuadTreeTest, clusters_agree_with_a_plain_scan_of_every_point) {
+// Each cell gathered from the tree on its own, as the grid is defined: the same sums, bit for bit.
+std::vector<std::pair<cg::Point, int>> clustersCellByCell(const quadTreeNode* root, const cg::Rect& rect, double zoom,
+                                                          double width) {
+    const double f = zoom / WyvoCellSizeForZoomScale(zoom, width);
+    std::vector<std::pair<cg::Point, int>> out;
+    for (double c = std::floor(rect.minX() * f); c <= std::floor(rect.maxX() * f); ++c)
+        for (double r = std::floor(rect.minY() * f); r <= std::floor(rect.maxY() * f); ++r) {
+            double sx = 0, sy = 0;
+            int n = 0;
+            WyvoQuadTreeGatherDataInRange(root, WyvoBoundingBoxMake(c / f, r / f, c / f + 1 / f, r / f + 1 / f),
+                                          [&](const WyvoQuadTreeNodeData& p) {
+                                              sx += p.x;
+                                              sy += p.y;
+                                              ++n;
+                                          });
+            if (n > 0) out.push_back({{sx / n, sy / n}, n});
+        }
+    return out;
+}
+
+TEST(WyvoQuadTreeTest, clusters_agree_with_a_plain_scan_and_with_each_cell_gathered_alone) {
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(0, 3000), y(0, 2000);
     std::vector<cg::Point> points;
     std::vector<WyvoQuadTreeNodeData> data;
     for (int i = 0; i < 600; ++i) {
-        // Some on whole numbers, so that borders and repeats occur.
+        // Some on cell borders, and repeated.
         const cg::Point p = i % 3 ? cg::Point{x(random), y(random)} : cg::Point{std::round(x(random) / 44) * 44, 88};
         points.push_back(p);
         data.push_back(at(p.x, p.y));
@@ -188,15 +208,19 @@ TEST(WyvoQuadTreeTest, clusters_agree_with_a_plain_scan_of_every_point) {
     const auto tree = treeOf(std::move(data), 3000, 2000);
     for (auto [rect, zoom] : std::vector<std::pair<cg::Rect, double>>{{cg::Rect::make(0, 0, 3000, 2000), 1},
                                                                        {cg::Rect::make(0, 0, 3000, 2000), 0.3},
+                                                                       {cg::Rect::make(0, 0, 3000, 2000), 8},  // sparse
                                                                        {cg::Rect::make(400, 300, 200, 400), 6},
                                                                        {cg::Rect::make(-50, -50, 700, 300), 2.5}}) {
-        const auto expected = clustersByScan(points, rect, zoom, 3000);
+        const auto scanned = clustersByScan(points, rect, zoom, 3000);
+        const auto alone = clustersCellByCell(tree->rootNode(), rect, zoom, 3000);
         const auto got = tree->clusteredAnnotationWithinMapRect(rect, zoom, 3000);
-        ASSERT_EQ(got.size(), expected.size()) << zoom;
+        ASSERT_EQ(got.size(), scanned.size()) << zoom;
+        ASSERT_EQ(got.size(), alone.size()) << zoom;
         for (std::size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i]->count(), expected[i].second) << i;
-            EXPECT_NEAR(got[i]->coordinate().x, expected[i].first.x, 1e-9) << i;
-            EXPECT_NEAR(got[i]->coordinate().y, expected[i].first.y, 1e-9) << i;
+            EXPECT_EQ(got[i]->count(), scanned[i].second) << i;
+            EXPECT_NEAR(got[i]->coordinate().x, scanned[i].first.x, 1e-9) << i;
+            EXPECT_NEAR(got[i]->coordinate().y, scanned[i].first.y, 1e-9) << i;
+            EXPECT_EQ(got[i]->coordinate(), alone[i].first) << i;
         }
     }
 }
