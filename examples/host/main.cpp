@@ -9,7 +9,8 @@
 // a PNG, prints the icons placed on each map, writes the ground floor once more with the first-aid icons
 // restyled red (floor-<id>-first-aid.png), routes between the first and the last destination, and last
 // restyles the ground floor from a style configuration with one destination's unit highlighted
-// (floor-<id>-styled.png).
+// (floor-<id>-styled.png), and last has a finger choose an alternative route on the canvas
+// (route-choice-<map id>.png).
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -22,6 +23,7 @@
 #include "examples/host/CanvasToPng.hpp"
 #include "examples/host/MovingObjects.hpp"
 #include "examples/host/PrintInstructions.hpp"
+#include "examples/host/RouteChoiceByTap.hpp"
 #include "examples/host/RouteToPng.hpp"
 #include "examples/host/StepLabels.hpp"
 #include "platform/foundation/Log.hpp"
@@ -312,7 +314,17 @@ int showVenue(const std::string& host, const std::string& outDir) {
         *controller, outDir,
         [&](const wyvo::WyvoMapPtr& map, const std::string& pngPath) { return writeFloorPNG(*controller, map, pngPath); });
     if (!moved) return 1;
-    return styleUnits(*controller, outDir) ? 0 : 1;
+    if (!styleUnits(*controller, outDir)) return 1;
+
+    // A finger chooses an alternative route on the canvas.
+    const auto [choiceFrom, choiceTo] = wyvo::host::destinationsOnDifferentFloors(*venue);
+    if (!choiceFrom || !choiceTo) return 0;
+    return wyvo::host::chooseRouteByTap(*engine, choiceFrom, choiceTo, outDir,
+                                        [&](const wyvo::WyvoMapPtr& map, const std::string& pngPath) {
+                                            return writeFloorPNG(*controller, map, pngPath);
+                                        })
+               ? 0
+               : 1;
 }
 
 // A command-line number: the whole text must be one finite number.

@@ -91,7 +91,7 @@ void Wyvo::start() {
 void Wyvo::buildingLoaded(const WyvoActiveVenuePtr& venue) {
     const WyvoOptions& o = *options_;
     controller_ = WyvoController::initWithCanvas(o.stage, venue);
-    controller_->setDelegate(std::weak_ptr<WyvoRenderingKitDelegate>(shared_from_this()));
+    controller_->setDelegate(std::weak_ptr<WyvoControllerDelegate>(shared_from_this()));
     WyvoController& c = *controller_;
 
     if (o.showAllImageMapLabels) c.showAllImageMapLabelsWithOptions(o.imageMapLabelOptions);
@@ -188,7 +188,7 @@ void Wyvo::fireDelegateLater(WyvoErrorPtr error) {
 void Wyvo::wayfindDataLoaded() {
     if (auto d = delegate()) d->wayfindDataLoaded();
 }
-void Wyvo::canvasDetectedTapOnElement(WyvoCanvas& canvas, const WyvoCanvasElement& element, cg::Point point) {
+void Wyvo::canvasDetectedTapOnElement(WyvoCanvas& canvas, const WyvoTapElement& element, cg::Point point) {
     if (auto d = delegate()) d->canvasDetectedTapOnElement(canvas, element, point);
 }
 void Wyvo::canvasDetectedDoubleTapOnElement(WyvoCanvas& canvas, const WyvoCanvasElement& element, cg::Point point) {

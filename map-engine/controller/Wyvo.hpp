@@ -20,12 +20,12 @@
 #include "map-engine/controller/WyvoController.hpp"
 #include "map-engine/controller/WyvoDelegate.hpp"
 #include "map-engine/controller/WyvoOptions.hpp"
-#include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
+#include "map-engine/controller/WyvoControllerDelegate.hpp"
 
 namespace wyvo {
 
 class Wyvo : public WyvoWCoreDelegate,
-             public WyvoRenderingKitDelegate,
+             public WyvoControllerDelegate,
              public std::enable_shared_from_this<Wyvo> {
   public:
     // Starts up with the options (null: all defaults).
@@ -49,8 +49,8 @@ class Wyvo : public WyvoWCoreDelegate,
 
     // From the data service.
     void wayfindDataLoaded() override;
-    // From the controller: passed on unchanged.
-    void canvasDetectedTapOnElement(WyvoCanvas& canvas, const WyvoCanvasElement& element, cg::Point point) override;
+    // From the controller: passed on unchanged (the ends of zooms and pans stay with the controller).
+    void canvasDetectedTapOnElement(WyvoCanvas& canvas, const WyvoTapElement& element, cg::Point point) override;
     void canvasDetectedDoubleTapOnElement(WyvoCanvas& canvas, const WyvoCanvasElement& element,
                                           cg::Point point) override;
     void canvasDetectedLongPressOnElement(WyvoCanvas& canvas, const WyvoCanvasElement& element,
@@ -59,6 +59,7 @@ class Wyvo : public WyvoWCoreDelegate,
     void canvasScrollViewDidScroll(WyvoCanvas& canvas, ui::ScrollView& scrollView) override;
     void canvasScrollViewDidPan(WyvoCanvas& canvas, cg::Point point) override;
     void canvasScrollViewDidRotateByDegrees(WyvoCanvas& canvas, float degrees) override;
+    bool implementsMovingObjectAnimationComplete() const override { return true; }
     void movingObjectAnimationComplete(const std::shared_ptr<WyvoMovingObject>& movingObject) override;
 
   private:

@@ -27,6 +27,7 @@
 #include "corekit/WyvoError.hpp"
 #include "corekit/WyvoPathPerFloor.hpp"
 #include "corekit/WyvoWCore.hpp"
+#include "map-engine/controller/WyvoControllerDelegate.hpp"
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
 #include "map-engine/rendering/WyvoIconView.hpp"
@@ -333,6 +334,37 @@ class WyvoController : public WyvoRenderingKitDelegate,
     void movingObjectAnimationComplete(const std::shared_ptr<WyvoMovingObject>& movingObject) override;
 
 
+    // Canvas events, tap notifications and route choice (WyvoControllerEvents.cpp) -------------------
+    // Every event goes on to the delegate with the controller's own canvas. Taps, double taps and long
+    // presses first post a notification (default centre, no sender, synchronously) of the element as
+    // the canvas found it:
+    //   a shape             "WYVO_VIEW_<kind>_SHAPE"        {"mapId", "meta"}
+    //   an icon             "WYVO_VIEW_<kind>_ICON"         {"iconType": "Amenity" / "PathType", "iconId",
+    //                                                        "waypointId", "mapId"}
+    //   a moving object     "WYVO_VIEW_<kind>_MOVINGOBJECT" {"name", "layerName", "mapId", "id",
+    //                                                        "position": [x, y], "width", "height"}
+    //   another view        "WYVO_VIEW_<kind>_COMPONENT"    userObjects {"view"}
+    //   nothing             "WYVO_VIEW_<kind>"              {"coordinates": [x, y], "mapId"}
+    // with <kind> "TAP", "DOUBLE_TAP" or "LONG_PRESS". Ids are decimal text, points are float text
+    // ("%0.7g"), width and height whole numbers (cut, not rounded); empty texts and absent values leave
+    // their key out (mapId too, with no map shown). A single tap then lets WyvoChangeRoute choose among
+    // the drawn routes: when it chooses one, the delegate gets its legs in place of the element.
+    void canvasDetectedTapOnElement(WyvoCanvas& canvas, const WyvoCanvasElement& element, cg::Point point) override;
+    void canvasDetectedDoubleTapOnElement(WyvoCanvas& canvas, const WyvoCanvasElement& element,
+                                          cg::Point point) override;
+    void canvasDetectedLongPressOnElement(WyvoCanvas& canvas, const WyvoCanvasElement& element,
+                                          cg::Point point) override;
+    void canvasScrollViewDidZoom(WyvoCanvas& canvas, float zoomScale) override;
+    // Then, with the venue's clustering on, every unit label is hidden and the clusters refresh.
+    void canvasScrollViewDidEndZoom(WyvoCanvas& canvas, float zoomScale) override;
+    void canvasScrollViewDidScroll(WyvoCanvas& canvas, ui::ScrollView& scrollView) override;
+    void canvasScrollViewDidPan(WyvoCanvas& canvas, cg::Point point) override;
+    // Then, with the venue's clustering on, the clusters refresh.
+    void canvasScrollViewDidEndPanning(WyvoCanvas& canvas, cg::Point point) override;
+    void canvasScrollViewDidRotateByDegrees(WyvoCanvas& canvas, float degrees) override;
+    // Posts the notification described above; identifier "TAP", "DOUBLE_TAP" or "LONG_PRESS".
+    void sendTapEventsWithElement(const WyvoCanvasElement& element, cg::Point point, const std::string& identifier);
+
     // Routes (WyvoControllerRoutes.cpp) -------------------------------------------------------------
     // Notification (default centre, no sender) "WYVO_CONTROLLER_GENERATE_WAYPATH" {"generatedPath": one
     // {"mapId", "waypointIds"} per leg in walking order, "accessibility": the level as decimal text},
@@ -448,8 +480,8 @@ class WyvoController : public WyvoRenderingKitDelegate,
     ns::Dict& styles() { return styles_; }
     const ns::Dict& defaultMapStyle() { return styles_; }
 
-    std::shared_ptr<WyvoRenderingKitDelegate> delegate() const { return delegate_.lock(); }
-    void setDelegate(std::weak_ptr<WyvoRenderingKitDelegate> delegate) { delegate_ = std::move(delegate); }
+    std::shared_ptr<WyvoControllerDelegate> delegate() const { return delegate_.lock(); }
+    void setDelegate(std::weak_ptr<WyvoControllerDelegate> delegate) { delegate_ = std::move(delegate); }
 
   private:
     WyvoController(WyvoCanvasRef canvas, WyvoActiveVenuePtr venue);
@@ -501,11 +533,14 @@ class WyvoController : public WyvoRenderingKitDelegate,
     ns::Dict mapFontDictionary_, emptyUnitStyledMaps_, destUnitStyledMaps_;
     std::shared_ptr<WyvoASGrid> grid_;
     ns::Dict styles_;
-    std::weak_ptr<WyvoRenderingKitDelegate> delegate_;
+    std::weak_ptr<WyvoControllerDelegate> delegate_;
     WyvoStyleRef currentPathStyle_;
     // Obstacle walls indexed for straightening, one per map and obstacle-layer set, the latest last.
     static constexpr std::size_t kKeptObstacleIndexes = 16;
     std::vector<std::shared_ptr<const ObstacleIndex>> obstacleIndexes_;
+    // Canvas events (WyvoControllerEvents.cpp): the label clusters refresh after a zoom or pan ends
+    // (venue clustering on). Left empty until the render kit clusters labels.
+    void refreshLabelClustersAfterGesture();
     // Route drawing steps (WyvoControllerRoutes.cpp).
     enum class PathFamily { templateStyle, plainStyle, optimal, alternative };
     ca::ShapeLayerRef makeRouteLayer(const WyvoPathPerFloorPtr& leg, PathFamily family, const WyvoStyleRef& style,

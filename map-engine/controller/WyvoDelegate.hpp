@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "corekit/WyvoError.hpp"
+#include "map-engine/controller/WyvoControllerDelegate.hpp"
 #include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
 #include "platform/graphics/Geometry.hpp"
 #include "platform/ui/ScrollView.hpp"
@@ -23,8 +24,9 @@ class WyvoDelegate {
     virtual void wyvoParsedAllMaps(const WyvoErrorPtr& /*error*/) {}
     // The venue's wayfinding data is loaded.
     virtual void wayfindDataLoaded() {}
-    // Map events, as the canvas reports them.
-    virtual void canvasDetectedTapOnElement(WyvoCanvas& /*canvas*/, const WyvoCanvasElement& /*element*/,
+    // Map events, as the canvas reports them. A tap that chose one of the drawn routes reports that
+    // route's legs (walking order) in place of the element.
+    virtual void canvasDetectedTapOnElement(WyvoCanvas& /*canvas*/, const WyvoTapElement& /*element*/,
                                             cg::Point /*point*/) {}
     virtual void canvasDetectedDoubleTapOnElement(WyvoCanvas& /*canvas*/, const WyvoCanvasElement& /*element*/,
                                                   cg::Point /*point*/) {}

@@ -227,4 +227,14 @@ std::string numberDescription(double value) {
     return out;
 }
 
+std::string floatDescription(float value) {
+    const double v = value;
+    if (std::isnan(v)) return std::signbit(v) ? "-nan" : "nan";
+    if (std::isinf(v)) return v < 0 ? "-inf" : "inf";
+    // to_chars with a precision is printf in the C locale, whatever the process's locale.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::general, 7);
+    return std::string(buffer, result.ptr);
+}
+
 }  // namespace ns

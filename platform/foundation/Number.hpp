@@ -25,6 +25,9 @@ std::string formatF(double value);
 // shortest text that reads back to the same double ("0.5", "0.1"); exponent form ("1e+20", "1e-05")
 // outside 1e-4 ≤ |value| < 1e17.
 std::string numberDescription(double value);
+// The platform's float text, printf "%0.7g" in the C locale: seven significant digits, trailing zeros
+// dropped ("100.5", "40", "0.3333333", "1.234568e+07"); "nan", "inf", "-inf" for the non-finite values.
+std::string floatDescription(float value);
 
 // Building blocks for Scanner: read a number at the very start of `text` (no blanks skipped). They return
 // the bytes taken, 0 when no number starts there (then `out` is 0).

@@ -213,7 +213,7 @@ TEST_F(WyvoControllerMovingObjectsTest, a_step_marker_added_twice_leaves_one_con
 }
 
 TEST_F(WyvoControllerMovingObjectsTest, finished_moves_go_on_to_a_delegate_that_implements_them) {
-    struct Listener : WyvoRenderingKitDelegate {
+    struct Listener : WyvoControllerDelegate {
         bool implements = true;
         int heard = 0;
         bool implementsMovingObjectAnimationComplete() const override { return implements; }

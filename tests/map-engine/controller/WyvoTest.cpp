@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ControllerTestSupport.hpp"
+#include "map-engine/rendering/WyvoMovingObject.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace wyvo {
@@ -32,7 +33,8 @@ struct RecordingDelegate : WyvoDelegate {
         calls.push_back("pan " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
     }
     void canvasScrollViewDidZoom(WyvoCanvas&, float s) override { calls.push_back("zoom " + std::to_string(s)); }
-    void canvasDetectedTapOnElement(WyvoCanvas&, const WyvoCanvasElement& e, cg::Point) override {
+    void movingObjectAnimationComplete(const std::shared_ptr<WyvoMovingObject>&) override { calls.push_back("moved"); }
+    void canvasDetectedTapOnElement(WyvoCanvas&, const WyvoTapElement& e, cg::Point) override {
         calls.push_back(std::holds_alternative<std::monostate>(e) ? "tap nothing" : "tap element");
     }
 };
@@ -64,7 +66,9 @@ TEST_F(WyvoStartTest, starts_on_the_venue_and_shows_the_centred_default_map) {
     auto options = validOptions();
     auto wyvo = start(options);
 
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"wayfindDataLoaded", "initialized nil"}));
+    // Fitting the map in the canvas is a zoom, and the host hears it.
+    EXPECT_EQ(delegate->calls,
+              (std::vector<std::string>{"wayfindDataLoaded", "zoom 0.500000", "initialized nil"}));
     EXPECT_EQ(shownMaps, std::vector<std::string>{"101"});
     ASSERT_NE(wyvo->controller(), nullptr);
     ASSERT_NE(wyvo->core(), nullptr);
@@ -201,7 +205,8 @@ TEST_F(WyvoStartTest, parse_all_reports_each_failing_map_then_shows_the_first_ma
     auto wyvo = start(options);
     EXPECT_EQ(delegate->calls,
               (std::vector<std::string>{"wayfindDataLoaded", "parsedAll 3 mapView cannot be nil",
-                                        "parsedAll 3 mapView cannot be nil", "parsedAll nil", "initialized nil"}));
+                                        "parsedAll 3 mapView cannot be nil", "parsedAll nil", "zoom 0.500000",
+                                        "initialized nil"}));
     EXPECT_EQ(shownMaps, std::vector<std::string>{"101"});
     // The reader's reason is kept, with the file it read.
     EXPECT_TRUE(log.contains("Map 901 (maps/broken.svg) could not be parsed: line "));
@@ -215,9 +220,12 @@ TEST_F(WyvoStartTest, map_events_are_passed_on_to_the_delegate) {
     WyvoCanvas& canvas = *options->stage;
     wyvo->canvasScrollViewDidPan(canvas, {12, 34});
     wyvo->canvasScrollViewDidZoom(canvas, 2);
-    wyvo->canvasDetectedTapOnElement(canvas, WyvoCanvasElement{}, {1, 1});
+    wyvo->canvasDetectedTapOnElement(canvas, WyvoTapElement{}, {1, 1});
     wyvo->canvasScrollViewDidEndZoom(canvas, 2);  // not passed on
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"pan 12,34", "zoom 2.000000", "tap nothing"}));
+    // A finished move reaches the host through the controller.
+    wyvo->controller()->movingObjectAnimationComplete(std::make_shared<WyvoMovingObject>());
+    EXPECT_EQ(delegate->calls,
+              (std::vector<std::string>{"pan 12,34", "zoom 2.000000", "tap nothing", "moved"}));
     EXPECT_EQ(wyvo->controller()->delegate(), wyvo);
 }
 

@@ -3,7 +3,10 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "platform/foundation/Number.hpp"
 
@@ -123,3 +126,42 @@ TEST(NumberTest, printing_matches_the_platform_in_the_c_locale_whatever_the_proc
 }
 
 }  // namespace
+
+TEST(NumberTest, float_text_has_seven_significant_digits_without_trailing_zeros) {
+    struct Case {
+        float value;
+        const char* text;
+    } cases[] = {{100.5f, "100.5"},
+                 {40.0f, "40"},
+                 {22.9f, "22.9"},  // the float's binary value prints back as written
+                 {1.0f / 3, "0.3333333"},
+                 {12345678.0f, "1.234568e+07"},
+                 {1234567.0f, "1234567"},
+                 {0.0001f, "0.0001"},
+                 {0.00001f, "1e-05"},
+                 {-2.5f, "-2.5"},
+                 {0.0f, "0"},
+                 {-0.0f, "-0"},
+                 {std::numeric_limits<float>::infinity(), "inf"},
+                 {-std::numeric_limits<float>::infinity(), "-inf"},
+                 {std::numeric_limits<float>::quiet_NaN(), "nan"}};
+    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = previous ? previous : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");  // a decimal comma, when the machine has it
+    for (const Case& c : cases) EXPECT_EQ(ns::floatDescription(c.value), c.text) << c.text;
+
+    // Against printf itself in the C locale, over values of every magnitude.
+    std::vector<float> values;
+    for (int e = -12; e <= 12; ++e)
+        for (float m : {1.0f, 1.2345678f, 9.999999f, 5.5f, 3.0000001f})
+            values.push_back(m * std::pow(10.0f, static_cast<float>(e)));
+    std::vector<std::string> ours;
+    for (float v : values) ours.push_back(ns::floatDescription(v));
+    std::setlocale(LC_NUMERIC, "C");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        char expected[64];
+        std::snprintf(expected, sizeof expected, "%0.7g", static_cast<double>(values[i]));
+        EXPECT_EQ(ours[i], expected);
+    }
+    std::setlocale(LC_NUMERIC, saved.c_str());
+}
