@@ -189,6 +189,7 @@ bool near(double a, double b) {
 void solve(const Task& task, View& space) {
     std::vector<Row> rows;
     for (const LayoutConstraint* c : task.constraints) {
+        if (c->secondAttribute() && !c->secondItem()) continue;  // its second item is gone
         double value = c->constant();
         if (const auto second = c->secondItem())
             value += c->multiplier() * attributeOf(rectIn(*second, space), *c->secondAttribute());

@@ -244,7 +244,7 @@ void Window::setRootViewController(std::shared_ptr<ViewController> controller) {
 }
 
 void Window::makeKeyAndVisible() {
-    keyWindowSlot() = std::static_pointer_cast<Window>(shared_from_this());
+    keyWindowSlot() = std::static_pointer_cast<Window>(weak_from_this().lock());
     setHidden(false);
     if (visible_) return;
     visible_ = true;

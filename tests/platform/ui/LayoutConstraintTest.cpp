@@ -151,7 +151,15 @@ TEST(LayoutConstraintTest, constraints_reach_across_hierarchies_and_deactivate) 
     ns::LogCapture capture;
     root->setNeedsLayout();
     root->layoutIfNeeded();
-    EXPECT_EQ(capture.lines().size(), 1u);
+    EXPECT_EQ(capture.lines().size(), 1u);  // the horizontal axis is open now
+    // A second item that is gone no longer counts: the vertical axis opens too.
+    target->removeFromSuperview();
+    target.reset();
+    capture.clear();
+    root->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(capture.lines().size(), 2u);
+    EXPECT_EQ(v->frame(), cg::Rect::make(-60, -40, 61, 1));
 }
 
 TEST(LayoutConstraintTest, stack_view_lines_up_its_arranged_views) {
