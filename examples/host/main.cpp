@@ -9,7 +9,8 @@
 // a PNG, prints the icons placed on each map, writes the ground floor once more with the first-aid icons
 // restyled red (floor-<id>-first-aid.png), routes between the first and the last destination, and last
 // restyles the ground floor from a style configuration with one destination's unit highlighted
-// (floor-<id>-styled.png), and last has a finger choose an alternative route on the canvas
+// (floor-<id>-styled.png), lists the ground floor's destinations as the AR screen's search does and
+// draws the AR screen's banner, badge and search list (ar-views.png), and last has a finger choose an alternative route on the canvas
 // (route-choice-<map id>.png).
 #include <cmath>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "map-engine/controller/Wyvo.hpp"
+#include "examples/host/ARViews.hpp"
 #include "examples/host/CanvasToPng.hpp"
 #include "examples/host/Labels.hpp"
 #include "examples/host/MovingObjects.hpp"
@@ -329,6 +331,9 @@ int showVenue(const std::string& host, const std::string& outDir) {
         }
         wyvo::host::printInstructions(route, controller);
     }
+
+    // The AR screen's search list, instruction banner and tracking badge on the ground floor.
+    if (!wyvo::host::showARViews(controller, outDir)) return 1;
 
     // The user's marker, a moving object and rerouting.
     ns::LogCapture quiet;

@@ -37,4 +37,25 @@ bool Color::nearlyEquals(const Color& other, double eps) const {
            std::abs(blue_ - other.blue_) <= eps && std::abs(alpha_ - other.alpha_) <= eps;
 }
 
+Color Color::fromHSBA(double hue, double saturation, double brightness, double alpha) {
+    const double h = unit(hue) * 6, s = unit(saturation), v = unit(brightness);
+    const int sector = static_cast<int>(std::floor(h)) % 6;
+    const double f = h - std::floor(h);
+    const double p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+    switch (sector) {
+        case 0:
+            return fromRGBA(v, t, p, alpha);
+        case 1:
+            return fromRGBA(q, v, p, alpha);
+        case 2:
+            return fromRGBA(p, v, t, alpha);
+        case 3:
+            return fromRGBA(p, q, v, alpha);
+        case 4:
+            return fromRGBA(t, p, v, alpha);
+        default:
+            return fromRGBA(v, p, q, alpha);
+    }
+}
+
 }  // namespace ui

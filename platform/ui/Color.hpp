@@ -8,6 +8,10 @@ class Color {
 
     static Color fromRGBA(double red, double green, double blue, double alpha = 1.0);
     static Color fromWhite(double white, double alpha = 1.0);
+    // Hue, saturation and brightness in [0, 1] (a hue of 1 is red again), as RGB.
+    static Color fromHSBA(double hue, double saturation, double brightness, double alpha = 1.0);
+    static Color redColor() { return fromRGBA(1, 0, 0); }
+    static Color greenColor() { return fromRGBA(0, 1, 0); }
 
     static Color clear() { return {}; }
     static Color black() { return fromWhite(0); }

@@ -19,6 +19,10 @@ class Font {
     // nothing otherwise.
     static std::optional<Font> fontWithName(std::string_view name, double pointSize);
     static Font systemFontOfSize(double pointSize) { return Font(std::string(kSystemFamily), pointSize); }
+    // The system family's bold face.
+    static Font boldSystemFontOfSize(double pointSize) {
+        return Font(std::string(kSystemFamily) + "-Bold", pointSize);
+    }
     // True when fontconfig lists a family of this name (letter case ignored).
     static bool familyIsInstalled(std::string_view family);
 

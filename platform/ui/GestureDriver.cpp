@@ -49,7 +49,7 @@ void settle(const std::vector<GestureRecognizerRef>& recognizers) {
 }  // namespace
 
 void GestureDriver::tap(View& view, cg::Point point, int numberOfTaps) {
-    if (numberOfTaps < 1) return;
+    if (numberOfTaps < 1 || !view.receivesTouches()) return;
     const auto acting = actingRecognizers(view, [numberOfTaps](const GestureRecognizer& r) {
         const auto* tap = dynamic_cast<const TapGestureRecognizer*>(&r);
         return tap && tap->numberOfTouchesRequired == 1 && tap->numberOfTapsRequired >= 1 &&
@@ -66,7 +66,7 @@ void GestureDriver::tap(View& view, cg::Point point, int numberOfTaps) {
 }
 
 void GestureDriver::longPress(View& view, cg::Point point, double duration) {
-    if (!(duration > 0)) return;
+    if (!(duration > 0) || !view.receivesTouches()) return;
     const auto acting = actingRecognizers(view, [duration](const GestureRecognizer& r) {
         const auto* press = dynamic_cast<const LongPressGestureRecognizer*>(&r);
         return press && press->minimumPressDuration <= duration;
@@ -89,7 +89,7 @@ void GestureDriver::longPress(View& view, cg::Point point, double duration) {
 }
 
 void GestureDriver::pan(View& view, const std::vector<cg::Point>& points, double stepDuration) {
-    if (points.size() < 2) return;
+    if (points.size() < 2 || !view.receivesTouches()) return;
     const auto acting = actingRecognizers(
         view, [](const GestureRecognizer& r) { return dynamic_cast<const PanGestureRecognizer*>(&r); });
     auto each = [&](const std::function<void(PanGestureRecognizer&)>& f) {
@@ -120,7 +120,7 @@ void GestureDriver::pan(View& view, const std::vector<cg::Point>& points, double
 
 void GestureDriver::rotate(View& view, cg::Point point, const std::vector<double>& angles,
                            double stepDuration) {
-    if (angles.empty()) return;
+    if (angles.empty() || !view.receivesTouches()) return;
     const auto acting = actingRecognizers(
         view, [](const GestureRecognizer& r) { return dynamic_cast<const RotationGestureRecognizer*>(&r); });
     auto each = [&](const std::function<void(RotationGestureRecognizer&)>& f) {

@@ -11,6 +11,9 @@
 // - of several recognisers that would act, the first added acts, and each later one only when it may
 //   recognise together with every one that already acts (either delegate answers yes).
 //
+// A view that cannot take touches (it or an ancestor is hidden, nearly transparent or takes no touches)
+// hears nothing.
+//
 // Time moves on the main run loop (RunLoop::advance), so install a ManualClock. Taps take no time; a long
 // press takes its duration; pans and rotations take `stepDuration` between two events. Main thread only.
 #include <vector>

@@ -48,7 +48,7 @@ class Label : public View {
     // The lines drawn: the text split at '\n', at most numberOfLines of them.
     std::vector<std::string> lines() const;
     // The size the text takes in its own font (without shrinking).
-    cg::Size intrinsicContentSize() const;
+    cg::Size intrinsicContentSize() const override;
     cg::Size sizeThatFits(cg::Size) const { return intrinsicContentSize(); }
     void sizeToFit();
     // The point size drawn: the font's, or less when shrinking to fit the width.

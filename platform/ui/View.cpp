@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Log.hpp"
 #include "platform/ui/GraphicsContext.hpp"
+#include "platform/ui/LayoutConstraint.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace ui {
@@ -208,6 +209,7 @@ void View::layoutIfNeeded() {
         needsLayout_ = false;
         layoutSubviews();
     }
+    LayoutEngine::placeSubviews(*this);
     const auto subviews = subviews_;  // layout may change the list
     for (const auto& sub : subviews) sub->layoutIfNeeded();
 }

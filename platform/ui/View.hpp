@@ -19,6 +19,7 @@
 #include "platform/graphics/Layer.hpp"
 #include "platform/ui/Color.hpp"
 #include "platform/ui/GestureRecognizer.hpp"
+#include "platform/ui/LayoutAnchor.hpp"
 #include "platform/ui/ViewAnimation.hpp"
 
 namespace ui {
@@ -132,7 +133,36 @@ class View : public std::enable_shared_from_this<View> {
                                     const std::function<void()>& animations,
                                     std::function<void(bool finished)> completion = {});
 
+
+    // Tags, touches and layout by constraints (LayoutConstraint.hpp) -------------------------------
+    // A number that finds the view with viewWithTag (0 by default).
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+    // This view when it has the tag, else the first match among the descendants, depth first.
+    std::shared_ptr<View> viewWithTag(int tag) const;
+    // True when touches can reach the view: neither it nor an ancestor is hidden, nearly transparent
+    // (alpha below 0.01) or takes no touches.
+    bool receivesTouches() const;
+    // The size the view's content wants; kNoIntrinsicMetric in an axis without one (the default).
+    static constexpr double kNoIntrinsicMetric = -1;
+    virtual cg::Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
+    // False: the view's frame is set from the active constraints whose first item it is, at every
+    // layout pass of its superview. True (the default): constraints leave its frame alone.
+    bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
+    void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+    LayoutXAxisAnchor leadingAnchor() const { return {anchorOwner(), LayoutAttribute::leading}; }
+    LayoutXAxisAnchor trailingAnchor() const { return {anchorOwner(), LayoutAttribute::trailing}; }
+    LayoutXAxisAnchor leftAnchor() const { return {anchorOwner(), LayoutAttribute::left}; }
+    LayoutXAxisAnchor rightAnchor() const { return {anchorOwner(), LayoutAttribute::right}; }
+    LayoutXAxisAnchor centerXAnchor() const { return {anchorOwner(), LayoutAttribute::centerX}; }
+    LayoutYAxisAnchor topAnchor() const { return {anchorOwner(), LayoutAttribute::top}; }
+    LayoutYAxisAnchor bottomAnchor() const { return {anchorOwner(), LayoutAttribute::bottom}; }
+    LayoutYAxisAnchor centerYAnchor() const { return {anchorOwner(), LayoutAttribute::centerY}; }
+    LayoutDimension widthAnchor() const { return {anchorOwner(), LayoutAttribute::width}; }
+    LayoutDimension heightAnchor() const { return {anchorOwner(), LayoutAttribute::height}; }
+
   private:
+    std::weak_ptr<View> anchorOwner() const;
     void linkLayer() const;
     void insertAt(const std::shared_ptr<View>& view, std::size_t index);
     void placeLayer(const std::shared_ptr<View>& view, std::size_t index);
@@ -149,6 +179,12 @@ class View : public std::enable_shared_from_this<View> {
     bool userInteractionEnabled_ = true;
     bool needsLayout_ = true;
     bool needsDisplay_ = false;
+    // Tags and constraints.
+    int tag_ = 0;
+    bool translatesAutoresizingMask_ = true;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints_;  // active ones whose first item this is
+    friend class LayoutConstraint;
+    friend class LayoutEngine;
 };
 
 using ViewRef = std::shared_ptr<View>;
