@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -60,7 +62,7 @@ TEST(Constants, TheBundleHoldsTheFourImagesAsPNG) {
 }
 
 TEST(Constants, TheHostCanMoveTheResourceFolder) {
-    const auto dir = std::filesystem::temp_directory_path() / "wyvo_bundle_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("wyvo_bundle_test-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "icon_user_marker.png") << "x";
     FrameworkBundle::setResourceDirectory(dir.string());

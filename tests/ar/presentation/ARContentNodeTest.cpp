@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,7 +37,7 @@ class ARContentNodeTest : public ::testing::Test {
         }
         wyvo::FrameworkBundle::setResourceDirectory(folder);
     }
-    const std::string folder = std::filesystem::temp_directory_path() / "wyvo-content-node";
+    const std::string folder = std::filesystem::temp_directory_path() / ("wyvo-content-node-" + std::to_string(::getpid()));
 };
 
 TEST_F(ARContentNodeTest, card_height_follows_the_picture) {

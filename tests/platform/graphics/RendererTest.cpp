@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -209,7 +211,7 @@ TEST(Renderer, writes_png_and_refuses_impossible_images) {
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
 
-    const auto path = std::filesystem::temp_directory_path() / "wyvo-renderer-test.png";
+    const auto path = std::filesystem::temp_directory_path() / ("wyvo-renderer-test-" + std::to_string(::getpid()) + ".png");
     std::string error;
     ASSERT_TRUE(image.writePNG(path.string(), &error)) << error;
     EXPECT_EQ(std::filesystem::file_size(path), png.size());

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,7 +40,7 @@ TEST(UiPartsTest, bold_system_font_is_the_system_family_bold) {
 }
 
 TEST(UiPartsTest, pictures_by_name_come_from_their_folder_at_pixel_size) {
-    const std::string folder = std::filesystem::temp_directory_path() / "wyvo-image-named";
+    const std::string folder = std::filesystem::temp_directory_path() / ("wyvo-image-named-" + std::to_string(::getpid()));
     cg::Image image(12, 7);
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(image.writePNG(folder + "/pin.png"));
