@@ -97,6 +97,19 @@ class Layer : public std::enable_shared_from_this<Layer> {
     // Rounds the corners of the background (and clips nothing else); 0 draws square corners.
     Float cornerRadius() const { return rare_ ? rare_->cornerRadius : 0; }
     void setCornerRadius(Float radius) { rare().cornerRadius = radius; }
+    // A line of borderWidth drawn inside the bounds (following the corner radius), above the contents
+    // and the sublayers. Drawn only when the width is above 0 and the colour is not clear.
+    Float borderWidth() const { return rare_ ? rare_->borderWidth : 0; }
+    void setBorderWidth(Float width) {
+        if (rare_ || width != 0) rare().borderWidth = width;
+    }
+    const Color& borderColor() const { return rare_ ? rare_->borderColor : defaults().borderColor; }
+    void setBorderColor(const Color& color) { rare().borderColor = color; }
+    // True: the contents and the sublayers are clipped to the bounds (rounded by the corner radius).
+    bool masksToBounds() const { return rare_ ? rare_->masksToBounds : false; }
+    void setMasksToBounds(bool masks) {
+        if (rare_ || masks) rare().masksToBounds = masks;
+    }
     // The shadow cast by the layer's background: drawn only when its opacity is above 0.
     const Color& shadowColor() const { return rare_ ? rare_->shadowColor : defaults().shadowColor; }
     void setShadowColor(const Color& color) { rare().shadowColor = color; }
@@ -160,6 +173,9 @@ class Layer : public std::enable_shared_from_this<Layer> {
         Transform3D transform;
         std::optional<Color> backgroundColor;
         Float cornerRadius = 0;
+        Float borderWidth = 0;
+        Color borderColor = Color::black();
+        bool masksToBounds = false;
         Color shadowColor = Color::black();
         cg::Size shadowOffset{0, -3};
         Float shadowRadius = 3;

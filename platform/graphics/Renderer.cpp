@@ -91,6 +91,23 @@ cg::Path backgroundPath(const cg::Rect& rect, cg::Float radius) {
     return path;
 }
 
+bool drawsBorder(const Layer& layer) {
+    return layer.borderWidth() > 0 && std::isfinite(layer.borderWidth()) && layer.borderColor().alpha > 0;
+}
+
+// The border: a line of the border width along the inside of the bounds, its corners following the
+// corner radius.
+void drawBorder(const Layer& layer, cg::Context& context) {
+    const cg::Rect r = layer.bounds().standardized();
+    const cg::Float width = std::min({layer.borderWidth(), r.size.width, r.size.height});
+    if (!(width > 0)) return;
+    const cg::Rect inner = r.insetBy(width / 2, width / 2);
+    context.setStrokeColor(layer.borderColor());
+    context.setLineWidth(width);
+    context.setLineDash(0, {});
+    context.strokePath(backgroundPath(inner, std::max<cg::Float>(layer.cornerRadius() - width / 2, 0)));
+}
+
 bool paintsBackground(const Layer& layer) {
     const auto& background = layer.backgroundColor();
     return background && background->alpha > 0;
@@ -161,7 +178,21 @@ std::optional<cg::Rect> drawnBounds(const Layer& layer, int depth) {
     if (layer.isHidden() || !(layer.opacity() > 0)) return cg::Rect::null();
     if (depth > Renderer::kMaximumDepth || dynamic_cast<const ContentDrawing*>(&layer)) return std::nullopt;
     cg::Rect bounds = cg::Rect::null();
-    if (paintsBackground(layer)) bounds = layer.bounds();
+    if (paintsBackground(layer) || drawsBorder(layer)) bounds = layer.bounds();
+    if (layer.masksToBounds()) {
+        // Contents, outline and sublayers stay inside the bounds: they reach at most that far.
+        const bool paintsInside = !(bounds.isNull() && !contentsRect(layer) &&
+                                    !dynamic_cast<const ShapeLayer*>(&layer) && layer.sublayers().empty());
+        if (paintsInside) bounds = bounds.unionWith(layer.bounds());
+        if (castsShadow(layer)) {
+            const cg::Float reach = std::max<cg::Float>(layer.shadowRadius(), 0) / 2 + 1;
+            bounds = bounds.unionWith(layer.bounds()
+                                          .standardized()
+                                          .offsetBy(layer.shadowOffset().width, layer.shadowOffset().height)
+                                          .insetBy(-reach, -reach));
+        }
+        return bounds;
+    }
     if (const auto where = contentsRect(layer)) bounds = bounds.unionWith(*where);
     if (castsShadow(layer)) {
         const cg::Float reach = std::max<cg::Float>(layer.shadowRadius(), 0) / 2 + 1;
@@ -259,6 +290,11 @@ void draw(const Layer& layer, cg::Context& context, int depth, cg::Float alpha) 
         else
             context.fillRect(bounds);
     }
+    const bool clips = layer.masksToBounds();
+    if (clips) {
+        context.saveGState();
+        context.clipToPath(backgroundPath(bounds, layer.cornerRadius()));
+    }
     if (const auto where = contentsRect(layer)) context.drawImage(*layer.contents(), *where);
     if (const auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) drawShape(*shape, context);
     if (const auto* content = dynamic_cast<const ContentDrawing*>(&layer)) {
@@ -272,6 +308,8 @@ void draw(const Layer& layer, cg::Context& context, int depth, cg::Float alpha) 
     std::stable_sort(sublayers.begin(), sublayers.end(),
                      [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
     for (const Layer* sub : sublayers) draw(*sub, context, depth + 1, alpha);
+    if (clips) context.restoreGState();
+    if (drawsBorder(layer)) drawBorder(layer, context);
     if (group) context.endTransparencyLayer();
     context.restoreGState();
 }
