@@ -9,7 +9,8 @@
 // a PNG, prints the icons placed on each map, writes the ground floor once more with the first-aid icons
 // restyled red (floor-<id>-first-aid.png), routes between the first and the last destination, and last
 // restyles the ground floor from a style configuration with one destination's unit highlighted
-// (floor-<id>-styled.png).
+// (floor-<id>-styled.png); then the AR layer's route manager routes from a ground-floor shop to the top
+// floor and the user's marker walks the route (navigation-step-1.png and -2.png).
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -21,6 +22,7 @@
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/CanvasToPng.hpp"
 #include "examples/host/MovingObjects.hpp"
+#include "examples/host/NavigationWalk.hpp"
 #include "examples/host/PrintInstructions.hpp"
 #include "examples/host/RouteToPng.hpp"
 #include "platform/foundation/Log.hpp"
@@ -305,7 +307,9 @@ int showVenue(const std::string& host, const std::string& outDir) {
         *controller, outDir,
         [&](const wyvo::WyvoMapPtr& map, const std::string& pngPath) { return writeFloorPNG(*controller, map, pngPath); });
     if (!moved) return 1;
-    return styleUnits(*controller, outDir) ? 0 : 1;
+    if (!styleUnits(*controller, outDir)) return 1;
+    // The AR layer's route manager, walked along a route to the top floor.
+    return wyvo::host::walkRouteWithNavigationManager(controller, outDir) ? 0 : 1;
 }
 
 // A command-line number: the whole text must be one finite number.
