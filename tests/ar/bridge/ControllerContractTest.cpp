@@ -113,6 +113,30 @@ TEST_F(ControllerContract, start_up_keeps_the_options_shows_the_default_floor_an
     EXPECT_FLOAT_EQ(o->stage->maximumZoomScale(), 20);
 }
 
+struct OrderDelegate : WyvoDelegate {
+    std::vector<std::string> calls;
+    void wyvoParsedAllMaps(const WyvoErrorPtr& error) override {
+        calls.push_back(error ? "parsed error" : "parsed");
+    }
+    void wyvoInitialized(const WyvoErrorPtr& error) override {
+        calls.push_back(error ? "error" : "initialized");
+    }
+};
+
+TEST_F(ControllerContract, with_parse_all_maps_every_map_is_read_before_start_up_is_reported) {
+    auto o = options();
+    o->parseAllMaps = true;
+    auto engine = Wyvo::initWithOptions(o);
+    auto delegate = std::make_shared<OrderDelegate>();
+    engine->setDelegate(delegate);
+    pump();
+    ASSERT_FALSE(delegate->calls.empty());
+    EXPECT_EQ(delegate->calls.back(), "initialized");
+    EXPECT_NE(std::find(delegate->calls.begin(), delegate->calls.end(), "parsed"), delegate->calls.end());
+    for (std::int64_t id : {101, 102, 103, 104})
+        EXPECT_NE(engine->controller()->renderer()->searchForMapWithMapId(id), nullptr) << id;
+}
+
 TEST_F(ControllerContract, options_start_with_the_documented_defaults) {
     const WyvoOptions o;
     EXPECT_TRUE(o.host.empty());
@@ -332,6 +356,9 @@ TEST_F(ControllerContract, a_shape_resolves_to_the_destinations_its_data_unit_li
         "Background", controller->renderer()->searchForMapWithMapId(101));
     ASSERT_FALSE(background.empty());
     EXPECT_TRUE(controller->getDestinationsFromShape(background.front()).empty());
+    // Without an active venue: nothing.
+    auto venueless = WyvoController::initWithCanvas(WyvoCanvas::create(), nullptr);
+    EXPECT_TRUE(venueless->getDestinationsFromShape(units[0]).empty());
 }
 
 // Styling --------------------------------------------------------------------------------------
@@ -366,6 +393,15 @@ TEST_F(ControllerContract, styling_gives_each_shape_its_own_copy_on_the_main_que
     pump();
     EXPECT_EQ(units[0]->fillColor(), initialFill);
     EXPECT_DOUBLE_EQ(units[0]->lineWidth(), 2);
+
+    // A reset forgets the kept unit rules, unless they became the initial style.
+    controller->styleEmptyUnits(styling, false);
+    controller->styleUnitsWithDestinations(styling, true);
+    pump();
+    controller->resetMapStyle();
+    pump();
+    EXPECT_EQ(controller->unitStyleRule("EmptyUnitStyle"), nullptr);
+    EXPECT_NE(controller->unitStyleRule("DestinationUnitStyle"), nullptr);
 }
 
 TEST_F(ControllerContract, icon_style_resets_restore_the_default_icon_style) {
@@ -546,6 +582,10 @@ TEST_F(ControllerContract, a_component_is_wrapped_once_centred_on_its_point_and_
         if (!sub->subviews().empty() && sub->subviews().front() == marker) ++wrappers;
     EXPECT_EQ(wrappers, 1u);
     EXPECT_EQ(marker->superview()->center(), cg::Point(50, 50));
+    wrapper = std::dynamic_pointer_cast<WyvoItemView>(marker->superview());
+    ASSERT_NE(wrapper, nullptr);
+    EXPECT_TRUE(wrapper->rotateWithMap);
+    EXPECT_TRUE(wrapper->scaleWithMap);
 
     controller->removeComponent(marker, map(101));
     pump();
