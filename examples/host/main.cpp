@@ -10,8 +10,9 @@
 // restyled red (floor-<id>-first-aid.png), routes between the first and the last destination, and last
 // restyles the ground floor from a style configuration with one destination's unit highlighted
 // (floor-<id>-styled.png), lists the ground floor's destinations as the AR screen's search does and
-// draws the AR screen's banner, badge and search list (ar-views.png), and last has a finger choose an alternative route on the canvas
-// (route-choice-<map id>.png).
+// draws the AR screen's banner, badge and search list (ar-views.png), has a finger choose an alternative
+// route on the canvas (route-choice-<map id>.png), and last the AR layer's route manager routes from a
+// ground-floor shop to the top floor and the user's marker walks the route (navigation-step-1.png and -2.png).
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,6 +26,7 @@
 #include "examples/host/CanvasToPng.hpp"
 #include "examples/host/Labels.hpp"
 #include "examples/host/MovingObjects.hpp"
+#include "examples/host/NavigationWalk.hpp"
 #include "examples/host/PrintInstructions.hpp"
 #include "examples/host/RouteChoiceByTap.hpp"
 #include "examples/host/RouteToPng.hpp"
@@ -345,13 +347,15 @@ int showVenue(const std::string& host, const std::string& outDir) {
 
     // A finger chooses an alternative route on the canvas.
     const auto [choiceFrom, choiceTo] = wyvo::host::destinationsOnDifferentFloors(*venue);
-    if (!choiceFrom || !choiceTo) return 0;
-    return wyvo::host::chooseRouteByTap(*engine, choiceFrom, choiceTo, outDir,
-                                        [&](const wyvo::WyvoMapPtr& map, const std::string& pngPath) {
-                                            return writeFloorPNG(*controller, map, pngPath);
-                                        })
-               ? 0
-               : 1;
+    if (choiceFrom && choiceTo &&
+        !wyvo::host::chooseRouteByTap(*engine, choiceFrom, choiceTo, outDir,
+                                      [&](const wyvo::WyvoMapPtr& map, const std::string& pngPath) {
+                                          return writeFloorPNG(*controller, map, pngPath);
+                                      }))
+        return 1;
+
+    // The AR layer's route manager, walked along a route to the top floor.
+    return wyvo::host::walkRouteWithNavigationManager(controller, outDir) ? 0 : 1;
 }
 
 // A command-line number: the whole text must be one finite number.

@@ -306,6 +306,14 @@ void CairoContext::strokePath(const Path& path) {
     cairo_stroke(cr_);
 }
 
+void CairoContext::clipToPath(const Path& path) {
+    if (!canPaint()) return;
+    // An empty outline encloses nothing: everything after is clipped away.
+    addPath(path);
+    cairo_set_fill_rule(cr_, CAIRO_FILL_RULE_WINDING);
+    cairo_clip(cr_);
+}
+
 cairo_pattern_t* CairoContext::imagePattern(const Image& image, const Rect& rect) const {
     const Rect r = rect.standardized();
     if (image.isEmpty() || rect.isNull() || !std::isfinite(r.origin.x) || !std::isfinite(r.origin.y) ||

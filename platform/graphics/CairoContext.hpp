@@ -58,6 +58,7 @@ class CairoContext final : public Context {
     void endTransparencyLayer() override;
     void fillPath(const Path& path, FillRule rule) override;
     void strokePath(const Path& path) override;
+    void clipToPath(const Path& path) override;
     void drawImage(const Image& image, const Rect& rect) override;
     void fillImageMask(const Image& image, const Rect& rect) override;
     void showText(std::string_view text, Point origin, std::string_view fontName, Float pointSize) override;

@@ -48,6 +48,9 @@ class Context {
     virtual void fillPath(const Path& path, FillRule rule = FillRule::nonZero) = 0;
     virtual void strokePath(const Path& path) = 0;
     void fillRect(const Rect& rect);
+    // Narrows the clip (part of the graphics state) to the inside of `path` (non-zero rule): nothing is
+    // painted outside it until the state is restored. A context that does not paint may ignore it.
+    virtual void clipToPath(const Path& /*path*/) {}
 
     // The whole image stretched over `rect` (user space), at the alpha in effect. An empty image or a
     // rect without area draws nothing.

@@ -105,6 +105,11 @@ class Layer : public std::enable_shared_from_this<Layer> {
     }
     const Color& borderColor() const { return rare_ ? rare_->borderColor : defaults().borderColor; }
     void setBorderColor(const Color& color) { rare().borderColor = color; }
+    // True: the contents and the sublayers are clipped to the bounds (rounded by the corner radius).
+    bool masksToBounds() const { return rare_ ? rare_->masksToBounds : false; }
+    void setMasksToBounds(bool masks) {
+        if (rare_ || masks) rare().masksToBounds = masks;
+    }
     // The shadow cast by the layer's background: drawn only when its opacity is above 0.
     const Color& shadowColor() const { return rare_ ? rare_->shadowColor : defaults().shadowColor; }
     void setShadowColor(const Color& color) { rare().shadowColor = color; }
@@ -170,6 +175,7 @@ class Layer : public std::enable_shared_from_this<Layer> {
         Float cornerRadius = 0;
         Float borderWidth = 0;
         Color borderColor = Color::black();
+        bool masksToBounds = false;
         Color shadowColor = Color::black();
         cg::Size shadowOffset{0, -3};
         Float shadowRadius = 3;

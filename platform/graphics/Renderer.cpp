@@ -180,6 +180,20 @@ std::optional<cg::Rect> drawnBounds(const Layer& layer, int depth) {
     if (depth > Renderer::kMaximumDepth || dynamic_cast<const ContentDrawing*>(&layer)) return std::nullopt;
     cg::Rect bounds = cg::Rect::null();
     if (paintsBackground(layer) || paintsBorder(layer)) bounds = layer.bounds();
+    if (layer.masksToBounds()) {
+        // Contents, outline and sublayers stay inside the bounds: they reach at most that far.
+        const bool paintsInside = !(bounds.isNull() && !contentsRect(layer) &&
+                                    !dynamic_cast<const ShapeLayer*>(&layer) && layer.sublayers().empty());
+        if (paintsInside) bounds = bounds.unionWith(layer.bounds());
+        if (castsShadow(layer)) {
+            const cg::Float reach = std::max<cg::Float>(layer.shadowRadius(), 0) / 2 + 1;
+            bounds = bounds.unionWith(layer.bounds()
+                                          .standardized()
+                                          .offsetBy(layer.shadowOffset().width, layer.shadowOffset().height)
+                                          .insetBy(-reach, -reach));
+        }
+        return bounds;
+    }
     if (const auto where = contentsRect(layer)) bounds = bounds.unionWith(*where);
     if (castsShadow(layer)) {
         const cg::Float reach = std::max<cg::Float>(layer.shadowRadius(), 0) / 2 + 1;
@@ -277,6 +291,11 @@ void draw(const Layer& layer, cg::Context& context, int depth, cg::Float alpha) 
         else
             context.fillRect(bounds);
     }
+    const bool clips = layer.masksToBounds();
+    if (clips) {
+        context.saveGState();
+        context.clipToPath(backgroundPath(bounds, layer.cornerRadius()));
+    }
     if (const auto where = contentsRect(layer)) context.drawImage(*layer.contents(), *where);
     if (const auto* shape = dynamic_cast<const ShapeLayer*>(&layer)) drawShape(*shape, context);
     if (const auto* content = dynamic_cast<const ContentDrawing*>(&layer)) {
@@ -290,6 +309,7 @@ void draw(const Layer& layer, cg::Context& context, int depth, cg::Float alpha) 
     std::stable_sort(sublayers.begin(), sublayers.end(),
                      [](const Layer* a, const Layer* b) { return a->zPosition() < b->zPosition(); });
     for (const Layer* sub : sublayers) draw(*sub, context, depth + 1, alpha);
+    if (clips) context.restoreGState();
     if (paintsBorder(layer)) drawBorder(layer, context);
     if (group) context.endTransparencyLayer();
     context.restoreGState();

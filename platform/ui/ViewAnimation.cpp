@@ -45,6 +45,8 @@ ca::TimingFunction timingFor(const ViewAnimationRecord& record) {
 void ViewAnimation::run(ViewAnimationRecord record, const std::function<void()>& animations,
                         std::function<void(bool finished)> completion) {
     record.keyPaths.clear();
+    // A block run inside another takes the enclosing block's duration, as the platform's nested blocks do.
+    if (!state().active.empty()) record.duration = state().active.back().record.duration;
     auto interrupted = std::make_shared<bool>(false);
     state().active.push_back({std::move(record), interrupted});
     if (animations) animations();

@@ -4,7 +4,8 @@
 // animation from the old to the new value on the view's layer (keyed by its key path: "position",
 // "bounds", "transform", "opacity"). The block's completion runs on the main run loop once the delay and
 // the duration have passed; it hears finished = false when one of the block's layer animations was
-// removed before its end. A duration of 0 or less animates nothing and completes on the next turn.
+// removed before its end. A duration of 0 or less animates nothing and completes on the next turn. A
+// block run inside another block takes the enclosing block's duration (its own is not used).
 // Main thread only.
 #include <cstddef>
 #include <functional>

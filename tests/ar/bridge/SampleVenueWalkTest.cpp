@@ -1,0 +1,84 @@
+// The route manager on the sample venue with the real engine: the user's marker walks a two-floor route
+// and every step is reported once, in order.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "BridgeTestSupport.hpp"
+#include "ar/bridge/WyvoNavigationManager.hpp"
+
+namespace wyvo {
+namespace {
+
+using testing::BridgeEngineTest;
+
+const std::string kSampleVenues = std::string(WYVO_SOURCE_DIR) + "/samples/venue";
+
+class SampleVenueWalkTest : public BridgeEngineTest {};
+
+TEST_F(SampleVenueWalkTest, a_marker_walking_a_two_floor_route_hears_every_step_once_in_order) {
+    if (!std::filesystem::exists(kSampleVenues + "/1/venue.json")) GTEST_SKIP() << "no sample venue";
+    auto o = options();
+    o->venueId = 1;
+    o->host = kSampleVenues;
+    auto controller = start(o);
+    ASSERT_NE(controller, nullptr);
+    ASSERT_EQ(controller->currentMap()->id, 1000);
+
+    auto manager = std::make_shared<WyvoNavigationManager>(controller);
+    std::vector<std::string> heard;
+    manager->onNavigationInstructionUpdated = [&](const std::optional<NavigationInstruction>& i) {
+        heard.push_back(i ? i->title() : "none");
+    };
+
+    // The marker stands at the door of a ground-floor shop (Tidal Shoes); the target is on Level 1.
+    // (Where the upper floor's first stretch runs back along the corridor that led to the stairs, the
+    // step that ends at the stairs is passed over: the step after it, starting at the stairs, is already
+    // close. Its text reaches the user joined to the step before.)
+    const auto& venue = wyvo->activeVenue();
+    const auto start = venue->destinations.getById(100010)->waypoints.front();
+    ASSERT_NE(start, nullptr);
+    controller->updateUserLocation(start->point(), venue->maps.getById(1000), std::nullopt, std::nullopt);
+    pump();
+    advance(1);
+    manager->selectedDestination = venue->destinations.getById(200003);
+    ASSERT_NE(manager->selectedDestination, nullptr);
+    const auto points = manager->getAndDrawNavPath(200003, {0, 0});
+    pump();
+    EXPECT_FALSE(points.empty());
+    const std::size_t steps = manager->navInstructions().size();
+    ASSERT_GE(steps, 3u);
+
+    // Walk the same route leg by leg, a few pixels per push, each push drained.
+    const auto legs = controller->wayfindBetweenWaypoint(
+        start, manager->selectedDestination->waypoints.front(), 100, std::nullopt);
+    ASSERT_EQ(legs.size(), 2u);
+    for (const auto& leg : legs) {
+        const auto map = venue->maps.getById(leg->mapId);
+        for (std::size_t i = 1; i < leg->mapPoints.size(); ++i) {
+            const cg::Point a{leg->mapPoints[i - 1].x, leg->mapPoints[i - 1].y};
+            const cg::Point b{leg->mapPoints[i].x, leg->mapPoints[i].y};
+            const int pushes = std::max(1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / 4)));
+            for (int k = 0; k <= pushes; ++k) {
+                const double t = static_cast<double>(k) / pushes;
+                controller->updateUserLocation({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t}, map,
+                                               std::nullopt, std::nullopt);
+                pump();
+                advance(0.5);
+                manager->updateNavigationInstructionIfNeeded(controller->userLocation());
+                pump();
+            }
+        }
+    }
+    std::vector<std::string> expected;
+    for (std::size_t i = 0; i < steps; ++i) expected.push_back("Head toward " + std::to_string(i + 1));
+    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(controller->currentMap()->id, 1001);
+    EXPECT_EQ(manager->lblDestination()->text(), std::to_string(steps));
+}
+
+}  // namespace
+}  // namespace wyvo
