@@ -180,9 +180,9 @@ TEST_F(ControllerContract, the_delegate_is_held_weakly_and_a_missing_one_is_skip
 
 struct EventDelegate : WyvoDelegate {
     std::vector<std::string>* events = nullptr;
-    WyvoCanvasElement tapped;
+    WyvoTapElement tapped;
     cg::Point pan{-1, -1};
-    void canvasDetectedTapOnElement(WyvoCanvas&, const WyvoCanvasElement& element, cg::Point) override {
+    void canvasDetectedTapOnElement(WyvoCanvas&, const WyvoTapElement& element, cg::Point) override {
         tapped = element;
         events->push_back("delegate tap");
     }
@@ -192,9 +192,7 @@ struct EventDelegate : WyvoDelegate {
     }
 };
 
-// Waits for the engine's canvas-event forwarding: the controller posting its tap notification and
-// passing canvas taps and pans on to the entry object's delegate.
-TEST_F(ControllerContract, DISABLED_a_tap_on_a_unit_reaches_the_delegate_after_its_notification) {
+TEST_F(ControllerContract, a_tap_on_a_unit_reaches_the_delegate_after_its_notification) {
     auto controller = start();
     controller->enableLayerInteractivityForLayerName("Units");
     pump();
