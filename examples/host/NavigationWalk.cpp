@@ -51,6 +51,14 @@ bool walkRouteWithNavigationManager(const WyvoControllerRef& controller, const s
     std::sort(floors.begin(), floors.end(), [](const auto& a, const auto& b) { return a->level < b->level; });
     const WyvoMapPtr ground = floors.front()->map, top = floors.back()->map;
 
+    // The walk runs on a clock of the host's own, so that its waits take no real time.
+    struct OwnClock {
+        ns::RunLoop& loop = ns::RunLoop::main();
+        const std::shared_ptr<ns::Clock> real = loop.clock();
+        OwnClock() { loop.setClock(std::make_shared<ns::ManualClock>(real->now())); }
+        ~OwnClock() { loop.setClock(real); }
+    } ownClock;
+
     // A ground-floor shop (the sample venue's shoe shop, else the first), and the third destination of
     // the top floor (else the first).
     WyvoDestinationPtr shop, target;
