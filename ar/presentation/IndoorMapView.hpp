@@ -26,7 +26,9 @@
 namespace wyvo {
 
 class IndoorMapView : public ui::View {
-    struct Token {};
+    struct Token {
+        explicit Token() = default;
+    };
 
   public:
     // The panel's height as a fraction of its superview's height.
