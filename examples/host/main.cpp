@@ -11,8 +11,10 @@
 // restyles the ground floor from a style configuration with one destination's unit highlighted
 // (floor-<id>-styled.png), lists the ground floor's destinations as the AR screen's search does and
 // draws the AR screen's banner, badge and search list (ar-views.png), has a finger choose an alternative
-// route on the canvas (route-choice-<map id>.png), and last the AR layer's route manager routes from a
-// ground-floor shop to the top floor and the user's marker walks the route (navigation-step-1.png and -2.png).
+// route on the canvas (route-choice-<map id>.png), then the AR layer's route manager routes from a
+// ground-floor shop to the top floor and the user's marker walks the route (navigation-step-1.png and -2.png),
+// and last the AR screen's map panel shows the ground floor upright and tilted (panel-upright.png and
+// panel-tilted.png).
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -25,6 +27,7 @@
 #include "examples/host/ARViews.hpp"
 #include "examples/host/CanvasToPng.hpp"
 #include "examples/host/Labels.hpp"
+#include "examples/host/MapPanel.hpp"
 #include "examples/host/MovingObjects.hpp"
 #include "examples/host/NavigationWalk.hpp"
 #include "examples/host/PrintInstructions.hpp"
@@ -355,7 +358,9 @@ int showVenue(const std::string& host, const std::string& outDir) {
         return 1;
 
     // The AR layer's route manager, walked along a route to the top floor.
-    return wyvo::host::walkRouteWithNavigationManager(controller, outDir) ? 0 : 1;
+    if (!wyvo::host::walkRouteWithNavigationManager(controller, outDir)) return 1;
+    // The map panel, upright and tilted (last: the canvas stays in the panel).
+    return wyvo::host::showMapPanel(controller, outDir) ? 0 : 1;
 }
 
 // A command-line number: the whole text must be one finite number.
