@@ -9,6 +9,7 @@
 #include "ar/bridge/WyvoNavigationManager.hpp"
 #include "ar/common/Helpers.hpp"
 #include "ar/presentation/IndoorMapView.hpp"
+#include "examples/host/HostClock.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/graphics/Image.hpp"
 #include "platform/graphics/Renderer.hpp"
@@ -44,6 +45,7 @@ bool writeScreen(const ui::View& root, const IndoorMapView& panel, const std::st
 }  // namespace
 
 bool showMapPanel(const WyvoControllerRef& controller, const std::string& outDir) {
+    const HostClock clock;  // the panel's timers and animations take no real time
     const auto venue = controller ? controller->activeVenue() : nullptr;
     const auto building = venue ? venue->buildings.getDefault() : nullptr;
     if (!building) return true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ar/bridge/WyvoNavigationManager.hpp"
+#include "examples/host/HostClock.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/graphics/Image.hpp"
 #include "platform/graphics/Renderer.hpp"
@@ -51,13 +52,7 @@ bool walkRouteWithNavigationManager(const WyvoControllerRef& controller, const s
     std::sort(floors.begin(), floors.end(), [](const auto& a, const auto& b) { return a->level < b->level; });
     const WyvoMapPtr ground = floors.front()->map, top = floors.back()->map;
 
-    // The walk runs on a clock of the host's own, so that its waits take no real time.
-    struct OwnClock {
-        ns::RunLoop& loop = ns::RunLoop::main();
-        const std::shared_ptr<ns::Clock> real = loop.clock();
-        OwnClock() { loop.setClock(std::make_shared<ns::ManualClock>(real->now())); }
-        ~OwnClock() { loop.setClock(real); }
-    } ownClock;
+    const HostClock clock;  // the walk's waits take no real time
 
     // A ground-floor shop (the sample venue's shoe shop, else the first), and the third destination of
     // the top floor (else the first).
