@@ -1,5 +1,7 @@
 #include "platform/arkit/ARCoachingOverlayView.hpp"
 
+#include <algorithm>
+
 #include "platform/ui/GraphicsContext.hpp"
 #include "platform/ui/TextMeasurer.hpp"
 
@@ -28,11 +30,17 @@ void ARCoachingOverlayView::drawRect(const cg::Rect& /*rect*/) {
     context->saveGState();
     context->setFillColor(ca::Color::make(0, 0, 0, 0.45));
     context->fillRect(b);
-    const cg::Size size = ui::TextMeasurer::defaultMeasurer()->sizeOfText(kMessage, kFont, kFontSize);
+    // One line, made smaller when it would not fit between 16-point margins.
+    const auto measurer = ui::TextMeasurer::defaultMeasurer();
+    double pointSize = kFontSize;
+    const double width = measurer->sizeOfText(kMessage, kFont, pointSize).width;
+    if (width > b.size.width - 32 && width > 0) pointSize *= std::max(0.0, b.size.width - 32) / width;
+    if (pointSize < 1) pointSize = 1;
+    const cg::Size size = measurer->sizeOfText(kMessage, kFont, pointSize);
     context->setFillColor(ca::Color::make(1, 1, 1, 1));
     context->showText(kMessage,
                       {b.origin.x + (b.size.width - size.width) / 2, b.origin.y + (b.size.height - size.height) / 2},
-                      kFont, kFontSize);
+                      kFont, pointSize);
     context->restoreGState();
 }
 
