@@ -4,16 +4,18 @@
 
 namespace arkit {
 
-// Hears the session for the view. The view owns it, so the view is alive whenever it is.
+// Hears the session for the view. The view owns it and lets go of it when it goes.
 class ARSCNView::Follower : public ARSessionObserver {
   public:
     explicit Follower(ARSCNView* view) : view_(view) {}
     void session(const std::shared_ptr<ARSession>& session, const ARFrame& frame) override {
-        if (session != view_->session_) return;  // a session the view no longer shows
+        if (!view_ || session != view_->session_) return;  // gone, or a session the view no longer shows
         if (view_->pointOfView_) view_->pointOfView_->setSimdTransform(frame.camera.transform);
         view_->setNeedsDisplay();
     }
     using ARSessionObserver::session;
+
+    void forget() { view_ = nullptr; }
 
   private:
     ARSCNView* view_;
@@ -27,7 +29,7 @@ ARSCNView::ARSCNView(const cg::Rect& frame)
     follow();
 }
 
-ARSCNView::~ARSCNView() = default;
+ARSCNView::~ARSCNView() { follower_->forget(); }
 
 void ARSCNView::setSession(std::shared_ptr<ARSession> session) {
     if (!session) {
