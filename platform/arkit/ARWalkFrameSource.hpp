@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/arkit/ARFrame.hpp"
+#include "platform/arkit/ARFrameSource.hpp"
 #include "platform/scene/Simd.hpp"
 
 namespace arkit {
@@ -20,14 +21,14 @@ struct ARWalkOptions {
     double startTime = 0.0;   // timestamp of the first frame
 };
 
-class ARWalkFrameSource {
+class ARWalkFrameSource : public ARFrameSource {
   public:
     // Throws std::invalid_argument when a waypoint is not finite or speed, frame rate or start time is
     // not a finite number (speed and frame rate must also be positive). No waypoints: no frames.
     explicit ARWalkFrameSource(std::vector<scn::simd_float3> waypoints, ARWalkOptions options = {});
 
     // The next frame, or nothing once the walk has ended.
-    std::optional<ARFrame> nextFrame();
+    std::optional<ARFrame> nextFrame() override;
     // How many frames the whole walk gives.
     std::size_t frameCount() const { return frameCount_; }
     // Total length of the walk in metres.
