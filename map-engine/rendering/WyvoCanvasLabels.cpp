@@ -73,8 +73,13 @@ bool hasArea(const cg::Rect& r) {
 // are those of testing every admitted box in turn.
 class AdmittedBoxIndex {
   public:
-    // `extent` holds every box that will be added or asked about; `typical` is a usual box size.
-    AdmittedBoxIndex(const cg::Rect& extent, cg::Size typical, std::size_t expected) : origin_(extent.origin) {
+    // Empties the index (keeping its memory for the next pass). `extent` holds every box that will be
+    // added or asked about; `typical` is a usual box size.
+    void reset(const cg::Rect& extent, cg::Size typical, std::size_t expected) {
+        origin_ = extent.origin;
+        nodes_.clear();
+        items_.clear();
+        itemOf_.clear();
         double cw = std::max(typical.width * 2, 1.0), ch = std::max(typical.height * 2, 1.0);
         const double limit = static_cast<double>(std::max<std::size_t>(expected, 16) * 4);
         auto count = [&] {
@@ -171,7 +176,7 @@ void fade(const ui::ViewRef& label, ui::Label* text, bool hide) {
 
 // How many items ahead a loop over labels asks for the memory it will read. The labels are separate
 // objects far apart in memory; asking early lets their reads overlap.
-constexpr std::size_t kPrefetchAhead = 8;
+constexpr std::size_t kPrefetchAhead = 16;
 
 void prefetchRange(const void* start, std::size_t bytes) {
     const char* from = static_cast<const char*>(start);
@@ -221,9 +226,16 @@ std::uint32_t distanceKey(float distance) {
 
 // The positions of the candidates in the order of their keys, equal keys in candidate order: a radix
 // sort of the key and position in one number, eleven bits at a time.
-std::vector<std::uint32_t> sortedPositions(const std::vector<Candidate>& candidates) {
+struct SortBuffers {
+    std::vector<std::uint64_t> items, scratch;
+    std::vector<std::uint32_t> positions;
+};
+const std::vector<std::uint32_t>& sortedPositions(const std::vector<Candidate>& candidates, SortBuffers& buffers) {
     const std::size_t n = candidates.size();
-    std::vector<std::uint64_t> items(n), scratch(n);
+    std::vector<std::uint64_t>& items = buffers.items;
+    std::vector<std::uint64_t>& scratch = buffers.scratch;
+    items.resize(n);
+    scratch.resize(n);
     for (std::size_t i = 0; i < n; ++i) items[i] = (std::uint64_t{candidates[i].order} << 32) | i;
     for (unsigned shift = 32; shift < 64; shift += 11) {
         std::array<std::uint32_t, 2048> start{};
@@ -234,7 +246,8 @@ std::vector<std::uint32_t> sortedPositions(const std::vector<Candidate>& candida
         for (const std::uint64_t item : items) scratch[start[(item >> shift) & 2047]++] = item;
         items.swap(scratch);
     }
-    std::vector<std::uint32_t> positions(n);
+    std::vector<std::uint32_t>& positions = buffers.positions;
+    positions.resize(n);
     for (std::size_t i = 0; i < n; ++i) positions[i] = static_cast<std::uint32_t>(items[i]);
     return positions;
 }
@@ -242,7 +255,9 @@ std::vector<std::uint32_t> sortedPositions(const std::vector<Candidate>& candida
 // Label ids to a number, without a node per entry (open addressing; ids are never removed).
 class IdSlots {
   public:
-    explicit IdSlots(std::size_t expected) {
+    // Empties the table (keeping its memory for the next pass).
+    void reset(std::size_t expected) {
+        count_ = 0;
         std::size_t capacity = 16;
         while (capacity < expected * 2) capacity *= 2;
         slots_.assign(capacity, Slot{});
@@ -286,6 +301,18 @@ class IdSlots {
 };
 
 }  // namespace
+
+// What the pass works in, kept from one pass to the next so that a pass over thousands of labels does
+// not allocate it again.
+struct WyvoCanvas::LabelPassScratch {
+    std::vector<Candidate> textCandidates, unitCandidates;
+    std::vector<WyvoLabel*> unitsOffScreen;
+    std::vector<std::pair<const WyvoLabel*, cg::Rect>> earlier;
+    std::vector<const Candidate*> fresh;
+    SortBuffers sort;
+    IdSlots ids;
+    AdmittedBoxIndex index;
+};
 
 // Adding map labels --------------------------------------------------------------------------------------
 
@@ -396,15 +423,19 @@ void WyvoCanvas::gatherVisibleLabels() {
 
     std::lock_guard lock(visibleTextLabelsMutex_);
     VisibleTextLabels& admitted = visibleTextLabels_;
+    if (!labelPassScratch_) labelPassScratch_ = std::make_shared<LabelPassScratch>();
+    LabelPassScratch& scratch = *labelPassScratch_;
     // Compared unsigned: a negative limit puts no bound on admissions.
     const auto limit = static_cast<std::size_t>(static_cast<long long>(visibleLabelLimit_));
 
     // Map text labels: the first instance of each label on screen is a candidate; the others off screen
     // lose their text at once.
-    std::vector<Candidate> textCandidates;
+    std::vector<Candidate>& textCandidates = scratch.textCandidates;
+    textCandidates.clear();
     if (textLayer.layer) {
         const auto& views = textLayer.layer->subviews();
-        IdSlots seen(views.size());
+        IdSlots& seen = scratch.ids;
+        seen.reset(views.size());
         for (const auto& view : views) {
             WyvoLabel* label = asLabel(view.get());
             if (!label) continue;
@@ -423,8 +454,10 @@ void WyvoCanvas::gatherVisibleLabels() {
     }
     // Unit labels: a later label of the same id stands in for an earlier one. Those off screen lose their
     // text once the map labels are placed.
-    std::vector<Candidate> unitCandidates;
-    std::vector<WyvoLabel*> unitsOffScreen;
+    std::vector<Candidate>& unitCandidates = scratch.unitCandidates;
+    std::vector<WyvoLabel*>& unitsOffScreen = scratch.unitsOffScreen;
+    unitCandidates.clear();
+    unitsOffScreen.clear();
     if (unitLayer.layer) {
         const auto& views = unitLayer.layer->subviews();
         const std::size_t n = views.size();
@@ -447,7 +480,8 @@ void WyvoCanvas::gatherVisibleLabels() {
             unitCandidates.push_back(
                 {&view, label, p.text, p.textLayer, {label->isUnitLabel, label->id}, box, distanceKey(distance)});
         }
-        IdSlots slot(unitCandidates.size());
+        IdSlots& slot = scratch.ids;
+        slot.reset(unitCandidates.size());
         bool replaced = false;
         for (std::size_t i = 0; i < unitCandidates.size(); ++i) {
             if (i + kPrefetchAhead < unitCandidates.size()) slot.prefetch(unitCandidates[i + kPrefetchAhead].key.second);
@@ -471,8 +505,8 @@ void WyvoCanvas::gatherVisibleLabels() {
         heights += box.size.height;
         ++boxes;
     };
-    std::vector<std::pair<const WyvoLabel*, cg::Rect>> earlier;
-    earlier.reserve(admitted.size());
+    std::vector<std::pair<const WyvoLabel*, cg::Rect>>& earlier = scratch.earlier;
+    earlier.clear();
     for (const auto& [key, label] : admitted) {
         if (!label) continue;
         const auto parent = label->superview();
@@ -490,13 +524,15 @@ void WyvoCanvas::gatherVisibleLabels() {
     for (const auto& c : unitCandidates) cover(c.box);
     if (extent.isNull()) extent = cg::Rect::zero();
     const cg::Size typical = boxes ? cg::Size{widths / boxes, heights / boxes} : cg::Size{1, 1};
-    AdmittedBoxIndex index(extent, typical, boxes);
+    AdmittedBoxIndex& index = scratch.index;
+    index.reset(extent, typical, boxes);
     for (const auto& [label, box] : earlier) index.add(label, box, true);
 
     // With no label admitted before, the labels admitted now go into the dictionary at the end, in key
     // order: until then nothing reads the dictionary but the count, and no two of them share a key.
     const bool hadEntries = !admitted.empty();
-    std::vector<const Candidate*> fresh;
+    std::vector<const Candidate*>& fresh = scratch.fresh;
+    fresh.clear();
 
     auto unadmit = [&](const VisibleTextLabelKey& key) {
         const auto it = admitted.find(key);
@@ -505,7 +541,7 @@ void WyvoCanvas::gatherVisibleLabels() {
         admitted.erase(it);
     };
     auto place = [&](const std::vector<Candidate>& candidates) {
-        const std::vector<std::uint32_t> order = sortedPositions(candidates);
+        const std::vector<std::uint32_t>& order = sortedPositions(candidates, scratch.sort);
         const std::size_t n = order.size();
         for (std::size_t k = 0; k < n; ++k) {
             // The candidate, then (once it is in) its label and text view, which a fade reaches.
