@@ -416,6 +416,10 @@ class WyvoCanvas : public ui::ScrollView,
     double clusteringZoomScale_ = 5;
     std::weak_ptr<WyvoRenderingKitDelegate> mapDelegate_;
     std::shared_ptr<ui::RotationGestureRecognizer> rotationGestureRecognizer_;
+
+    // Visible-label pass: its working memory, kept between passes (WyvoCanvasLabels.cpp).
+    struct LabelPassScratch;
+    std::shared_ptr<LabelPassScratch> labelPassScratch_;
 };
 
 using WyvoCanvasRef = std::shared_ptr<WyvoCanvas>;

@@ -1,10 +1,13 @@
 // The canvas's labels: adding map labels, the label lists of the shown floor, and the visible-label
 // pass that decides, with fixed-size labels, which label texts are shown.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -41,17 +44,6 @@ std::vector<WyvoLabelRef> labelsOf(const WyvoBaseLayerRef& map, std::string_view
     return labels;
 }
 
-// From a view's bounds coordinates to its superview's.
-cg::AffineTransform toSuperview(const ui::View& view) {
-    const cg::Rect b = view.bounds();
-    const cg::Point a = view.anchorPoint(), position = view.center();
-    return cg::AffineTransform::concat(
-        cg::AffineTransform::concat(cg::AffineTransform::makeTranslation(-(b.origin.x + a.x * b.size.width),
-                                                                         -(b.origin.y + a.y * b.size.height)),
-                                    view.transform()),
-        cg::AffineTransform::makeTranslation(position.x, position.y));
-}
-
 // From a view's coordinates to another's, as one transform (the platform's conversion of three points).
 cg::AffineTransform conversion(const ui::View& from, const ui::View* to) {
     const cg::Point o = from.convertPointToView({0, 0}, to);
@@ -81,8 +73,13 @@ bool hasArea(const cg::Rect& r) {
 // are those of testing every admitted box in turn.
 class AdmittedBoxIndex {
   public:
-    // `extent` holds every box that will be added or asked about; `typical` is a usual box size.
-    AdmittedBoxIndex(const cg::Rect& extent, cg::Size typical, std::size_t expected) : origin_(extent.origin) {
+    // Empties the index (keeping its memory for the next pass). `extent` holds every box that will be
+    // added or asked about; `typical` is a usual box size.
+    void reset(const cg::Rect& extent, cg::Size typical, std::size_t expected) {
+        origin_ = extent.origin;
+        nodes_.clear();
+        items_.clear();
+        itemOf_.clear();
         double cw = std::max(typical.width * 2, 1.0), ch = std::max(typical.height * 2, 1.0);
         const double limit = static_cast<double>(std::max<std::size_t>(expected, 16) * 4);
         auto count = [&] {
@@ -169,65 +166,122 @@ class AdmittedBoxIndex {
     std::unordered_map<const WyvoLabel*, std::uint32_t> itemOf_;
 };
 
-void fade(WyvoLabel& label, bool hide) {
-    ui::Label* text = label.textLabel.get();
-    ui::ViewTransition::transitionWithView(label.shared_from_this(), WyvoCanvas::kLabelFadeDuration,
-                                           ui::TransitionKind::crossDissolve, [text, hide] {
+// A cross-dissolve of the label view that shows or hides its text view.
+void fade(const ui::ViewRef& label, ui::Label* text, bool hide) {
+    ui::ViewTransition::transitionWithView(label, WyvoCanvas::kLabelFadeDuration, ui::TransitionKind::crossDissolve,
+                                           [text, hide] {
                                                if (text) text->setHidden(hide);
                                            });
 }
 
-// How many views ahead a loop over label views asks for their memory.
-constexpr std::size_t kPrefetchAhead = 8;
+// How many items ahead a loop over labels asks for the memory it will read. The labels are separate
+// objects far apart in memory; asking early lets their reads overlap.
+constexpr std::size_t kPrefetchAhead = 16;
 
-void prefetchView(const ui::View* view) {
-    __builtin_prefetch(view);
-    __builtin_prefetch(reinterpret_cast<const char*>(view) + 64);
+void prefetchRange(const void* start, std::size_t bytes) {
+    const char* from = static_cast<const char*>(start);
+    for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at);
+    __builtin_prefetch(from + bytes - 1);
 }
 
-// The view's layer, once the view itself has arrived.
-void prefetchLayerOf(const ui::View* view) {
-    const ca::Layer* layer = view->layer().get();
-    __builtin_prefetch(layer);
-    __builtin_prefetch(reinterpret_cast<const char*>(layer) + 64);
-    if (const auto* label = dynamic_cast<const WyvoLabel*>(view); label && label->textLabel)
-        __builtin_prefetch(label->textLabel.get());
+// A view's first fields, and the reference counts that an object made by make_shared keeps just
+// before it.
+void prefetchView(const ui::View* view) {
+    if (view) prefetchRange(reinterpret_cast<const char*>(view) - 16, 64);
+}
+
+// The label behind a subview; a plain label without the search of a dynamic_cast.
+WyvoLabel* asLabel(ui::View* view) {
+    if (!view) return nullptr;
+    if (typeid(*view) == typeid(WyvoLabel)) return static_cast<WyvoLabel*>(view);
+    return dynamic_cast<WyvoLabel*>(view);
+}
+
+// A label the pass may admit.
+struct Candidate {
+    const ui::ViewRef* view;  // the label, as its layer holds it
+    WyvoLabel* label;
+    ui::Label* text;       // its text view (null: none) and that view's layer
+    ca::Layer* textLayer;
+    WyvoCanvas::VisibleTextLabelKey key;
+    cg::Rect box;         // text box on the canvas
+    std::uint32_t order;  // sort key: longest text first, or nearest first
+};
+
+// The text view and its hidden flag, ahead of a fade.
+void prefetchText(const ui::Label* text, const ca::Layer* layer) {
+    prefetchView(text);
+    if (layer) prefetchRange(layer, sizeof(ca::Layer));
+}
+
+// Sort keys: the longer the text, the smaller its key.
+std::uint32_t lengthKey(std::size_t length) {
+    return std::numeric_limits<std::uint32_t>::max() -
+           static_cast<std::uint32_t>(std::min<std::size_t>(length, std::numeric_limits<std::uint32_t>::max()));
+}
+// A distance (never negative) by its bits, which order as the numbers do.
+std::uint32_t distanceKey(float distance) {
+    return std::bit_cast<std::uint32_t>(distance);
+}
+
+// The positions of the candidates in the order of their keys, equal keys in candidate order: a radix
+// sort of the key and position in one number, eleven bits at a time.
+struct SortBuffers {
+    std::vector<std::uint64_t> items, scratch;
+    std::vector<std::uint32_t> positions;
+};
+const std::vector<std::uint32_t>& sortedPositions(const std::vector<Candidate>& candidates, SortBuffers& buffers) {
+    const std::size_t n = candidates.size();
+    std::vector<std::uint64_t>& items = buffers.items;
+    std::vector<std::uint64_t>& scratch = buffers.scratch;
+    items.resize(n);
+    scratch.resize(n);
+    for (std::size_t i = 0; i < n; ++i) items[i] = (std::uint64_t{candidates[i].order} << 32) | i;
+    for (unsigned shift = 32; shift < 64; shift += 11) {
+        std::array<std::uint32_t, 2048> start{};
+        for (const std::uint64_t item : items) ++start[(item >> shift) & 2047];
+        if (start[(items.empty() ? 0 : items.front() >> shift) & 2047] == n) continue;  // one digit: in order
+        std::uint32_t sum = 0;
+        for (std::uint32_t& s : start) sum += std::exchange(s, sum);
+        for (const std::uint64_t item : items) scratch[start[(item >> shift) & 2047]++] = item;
+        items.swap(scratch);
+    }
+    std::vector<std::uint32_t>& positions = buffers.positions;
+    positions.resize(n);
+    for (std::size_t i = 0; i < n; ++i) positions[i] = static_cast<std::uint32_t>(items[i]);
+    return positions;
 }
 
 // Label ids to a number, without a node per entry (open addressing; ids are never removed).
 class IdSlots {
   public:
-    explicit IdSlots(std::size_t expected) {
+    // Empties the table (keeping its memory for the next pass).
+    void reset(std::size_t expected) {
+        count_ = 0;
         std::size_t capacity = 16;
         while (capacity < expected * 2) capacity *= 2;
         slots_.assign(capacity, Slot{});
         mask_ = capacity - 1;
     }
-    std::size_t* find(long long id) {
-        for (std::size_t i = hash(id);; i = (i + 1) & mask_) {
-            Slot& s = slots_[i];
-            if (!s.used) return nullptr;
-            if (s.id == id) return &s.value;
-        }
-    }
-    // False when the id is there already (its number unchanged).
-    bool insert(long long id, std::size_t value) {
+    void prefetch(long long id) const { __builtin_prefetch(&slots_[hash(id)]); }
+    // The number of the id when it is there already; otherwise enters it with `value` and gives null.
+    std::uint32_t* findOrInsert(long long id, std::uint32_t value) {
         if ((count_ + 1) * 2 > slots_.size()) grow();
         for (std::size_t i = hash(id);; i = (i + 1) & mask_) {
             Slot& s = slots_[i];
             if (!s.used) {
                 s = {id, value, true};
                 ++count_;
-                return true;
+                return nullptr;
             }
-            if (s.id == id) return false;
+            if (s.id == id) return &s.value;
         }
     }
 
   private:
     struct Slot {
         long long id = 0;
-        std::size_t value = 0;
+        std::uint32_t value = 0;
         bool used = false;
     };
     std::size_t hash(long long id) const {
@@ -239,7 +293,7 @@ class IdSlots {
         mask_ = slots_.size() - 1;
         count_ = 0;
         for (const Slot& s : old)
-            if (s.used) insert(s.id, s.value);
+            if (s.used) findOrInsert(s.id, s.value);
     }
     std::vector<Slot> slots_;
     std::size_t mask_ = 0;
@@ -247,6 +301,18 @@ class IdSlots {
 };
 
 }  // namespace
+
+// What the pass works in, kept from one pass to the next so that a pass over thousands of labels does
+// not allocate it again.
+struct WyvoCanvas::LabelPassScratch {
+    std::vector<Candidate> textCandidates, unitCandidates;
+    std::vector<WyvoLabel*> unitsOffScreen;
+    std::vector<std::pair<const WyvoLabel*, cg::Rect>> earlier;
+    std::vector<const Candidate*> fresh;
+    SortBuffers sort;
+    IdSlots ids;
+    AdmittedBoxIndex index;
+};
 
 // Adding map labels --------------------------------------------------------------------------------------
 
@@ -327,14 +393,8 @@ void WyvoCanvas::gatherVisibleLabels() {
     if (lastLabelChange_ && now - *lastLabelChange_ < 0.1) return;
     if (!currentMap_ || !baseView_) return;
 
-    // Each label is read once: its centre (in its layer, map pixels) and its text box on the canvas,
-    // through one conversion per layer.
-    struct Candidate {
-        WyvoLabel* label;
-        VisibleTextLabelKey key;
-        cg::Rect box;      // text box on the canvas
-        double order = 0;  // sort key: minus the text length (longest first) or the distance (nearest first)
-    };
+    // Each label is read once, from the placement it keeps: its centre (in its layer, map pixels) and
+    // its text box on the canvas, through one conversion per layer.
     struct LayerView {
         MapLayerRef layer;
         cg::AffineTransform toCanvas;
@@ -351,38 +411,41 @@ void WyvoCanvas::gatherVisibleLabels() {
     };
     const LayerView textLayer = layerView(kMapTextLabelLayerName);
     const LayerView unitLayer = layerView(kUnitLabelsLayerName);
-    // The label's centre in its layer, and its text box on the canvas.
-    auto measure = [](const WyvoLabel& label, const cg::AffineTransform& layerToCanvas, cg::Rect& box) {
-        const cg::AffineTransform toLayer = toSuperview(label);
-        const cg::Rect b = label.bounds();
-        box = label.textLabel ? cg::AffineTransform::concat(toLayer, layerToCanvas).apply(label.textLabel->frame())
-                              : cg::Rect::zero();
-        return toLayer.apply(cg::Point{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2});
+    // The label's placement, and its text box on the canvas.
+    auto measure = [](WyvoLabel& label, const cg::AffineTransform& layerToCanvas,
+                      cg::Rect& box) -> const WyvoLabel::Placement& {
+        const WyvoLabel::Placement& p = label.placement();
+        box = p.text ? cg::AffineTransform::concat(p.toSuperview, layerToCanvas).apply(p.textFrame) : cg::Rect::zero();
+        return p;
     };
     // c, the middle of what is on screen, in the unit layer's space (map pixels).
     const cg::Point middle{unitLayer.visible.midX(), unitLayer.visible.midY()};
 
     std::lock_guard lock(visibleTextLabelsMutex_);
     VisibleTextLabels& admitted = visibleTextLabels_;
+    if (!labelPassScratch_) labelPassScratch_ = std::make_shared<LabelPassScratch>();
+    LabelPassScratch& scratch = *labelPassScratch_;
     // Compared unsigned: a negative limit puts no bound on admissions.
     const auto limit = static_cast<std::size_t>(static_cast<long long>(visibleLabelLimit_));
 
     // Map text labels: the first instance of each label on screen is a candidate; the others off screen
     // lose their text at once.
-    std::vector<Candidate> textCandidates;
+    std::vector<Candidate>& textCandidates = scratch.textCandidates;
+    textCandidates.clear();
     if (textLayer.layer) {
         const auto& views = textLayer.layer->subviews();
-        IdSlots seen(views.size());
+        IdSlots& seen = scratch.ids;
+        seen.reset(views.size());
         for (const auto& view : views) {
-            auto* label = dynamic_cast<WyvoLabel*>(view.get());
+            WyvoLabel* label = asLabel(view.get());
             if (!label) continue;
             cg::Rect box;
-            const cg::Point centre = measure(*label, textLayer.toCanvas, box);
-            if (textLayer.visible.contains(centre)) {
-                if (!seen.insert(label->id, 0)) continue;
-                const double length =
-                    label->textLabel ? static_cast<double>(utf16Length(label->textLabel->text())) : 0.0;
-                textCandidates.push_back({label, {label->isUnitLabel, label->id}, box, -length});
+            const WyvoLabel::Placement& p = measure(*label, textLayer.toCanvas, box);
+            if (textLayer.visible.contains(p.centre)) {
+                if (seen.findOrInsert(label->id, 0)) continue;
+                const std::size_t length = p.text ? utf16Length(p.text->text()) : 0;
+                textCandidates.push_back(
+                    {&view, label, p.text, p.textLayer, {label->isUnitLabel, label->id}, box, lengthKey(length)});
             } else {
                 if (label->textLabel) label->textLabel->setHidden(true);
                 admitted.erase({label->isUnitLabel, label->id});
@@ -391,35 +454,42 @@ void WyvoCanvas::gatherVisibleLabels() {
     }
     // Unit labels: a later label of the same id stands in for an earlier one. Those off screen lose their
     // text once the map labels are placed.
-    std::vector<Candidate> unitCandidates;
-    std::vector<WyvoLabel*> unitsOffScreen;
+    std::vector<Candidate>& unitCandidates = scratch.unitCandidates;
+    std::vector<WyvoLabel*>& unitsOffScreen = scratch.unitsOffScreen;
+    unitCandidates.clear();
+    unitsOffScreen.clear();
     if (unitLayer.layer) {
         const auto& views = unitLayer.layer->subviews();
-        unitCandidates.reserve(views.size());
-        IdSlots slot(views.size());
-        bool replaced = false;
-        for (std::size_t i = 0; i < views.size(); ++i) {
-            // The views are separate objects far apart in memory: ask for the next ones early.
-            if (i + kPrefetchAhead < views.size()) prefetchView(views[i + kPrefetchAhead].get());
-            if (i + kPrefetchAhead / 2 < views.size()) prefetchLayerOf(views[i + kPrefetchAhead / 2].get());
+        const std::size_t n = views.size();
+        unitCandidates.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            // First the view, then (once it is in) the fields of the label that placement() reads.
+            if (i + 2 * kPrefetchAhead < n) prefetchView(views[i + 2 * kPrefetchAhead].get());
+            if (i + kPrefetchAhead < n)
+                if (const WyvoLabel* ahead = asLabel(views[i + kPrefetchAhead].get())) ahead->prefetchPlacement();
             const auto& view = views[i];
-            auto* label = dynamic_cast<WyvoLabel*>(view.get());
+            WyvoLabel* label = asLabel(view.get());
             if (!label) continue;
             cg::Rect box;
-            const cg::Point centre = measure(*label, unitLayer.toCanvas, box);
-            if (!unitLayer.visible.contains(centre)) {
+            const WyvoLabel::Placement& p = measure(*label, unitLayer.toCanvas, box);
+            if (!unitLayer.visible.contains(p.centre)) {
                 unitsOffScreen.push_back(label);
                 continue;
             }
-            if (std::size_t* earlier = slot.find(label->id)) {
+            const float distance = static_cast<float>(std::hypot(p.centre.x - middle.x, p.centre.y - middle.y));
+            unitCandidates.push_back(
+                {&view, label, p.text, p.textLayer, {label->isUnitLabel, label->id}, box, distanceKey(distance)});
+        }
+        IdSlots& slot = scratch.ids;
+        slot.reset(unitCandidates.size());
+        bool replaced = false;
+        for (std::size_t i = 0; i < unitCandidates.size(); ++i) {
+            if (i + kPrefetchAhead < unitCandidates.size()) slot.prefetch(unitCandidates[i + kPrefetchAhead].key.second);
+            if (std::uint32_t* earlier = slot.findOrInsert(unitCandidates[i].key.second, static_cast<std::uint32_t>(i))) {
                 unitCandidates[*earlier].label = nullptr;
-                *earlier = unitCandidates.size();
+                *earlier = static_cast<std::uint32_t>(i);
                 replaced = true;
-            } else {
-                slot.insert(label->id, unitCandidates.size());
             }
-            const float distance = static_cast<float>(std::hypot(centre.x - middle.x, centre.y - middle.y));
-            unitCandidates.push_back({label, {label->isUnitLabel, label->id}, box, distance});
         }
         if (replaced) std::erase_if(unitCandidates, [](const Candidate& c) { return !c.label; });
     }
@@ -435,8 +505,8 @@ void WyvoCanvas::gatherVisibleLabels() {
         heights += box.size.height;
         ++boxes;
     };
-    std::vector<std::pair<const WyvoLabel*, cg::Rect>> earlier;
-    earlier.reserve(admitted.size());
+    std::vector<std::pair<const WyvoLabel*, cg::Rect>>& earlier = scratch.earlier;
+    earlier.clear();
     for (const auto& [key, label] : admitted) {
         if (!label) continue;
         const auto parent = label->superview();
@@ -454,9 +524,15 @@ void WyvoCanvas::gatherVisibleLabels() {
     for (const auto& c : unitCandidates) cover(c.box);
     if (extent.isNull()) extent = cg::Rect::zero();
     const cg::Size typical = boxes ? cg::Size{widths / boxes, heights / boxes} : cg::Size{1, 1};
-    AdmittedBoxIndex index(extent, typical, boxes);
+    AdmittedBoxIndex& index = scratch.index;
+    index.reset(extent, typical, boxes);
     for (const auto& [label, box] : earlier) index.add(label, box, true);
+
+    // With no label admitted before, the labels admitted now go into the dictionary at the end, in key
+    // order: until then nothing reads the dictionary but the count, and no two of them share a key.
     const bool hadEntries = !admitted.empty();
+    std::vector<const Candidate*>& fresh = scratch.fresh;
+    fresh.clear();
 
     auto unadmit = [&](const VisibleTextLabelKey& key) {
         const auto it = admitted.find(key);
@@ -464,25 +540,31 @@ void WyvoCanvas::gatherVisibleLabels() {
         index.remove(it->second.get());
         admitted.erase(it);
     };
-    auto place = [&](std::vector<Candidate>& candidates) {
-        std::stable_sort(candidates.begin(), candidates.end(),
-                         [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
-        for (std::size_t i = 0; i < candidates.size(); ++i) {
-            if (i + kPrefetchAhead < candidates.size()) prefetchView(candidates[i + kPrefetchAhead].label);
-            const Candidate& c = candidates[i];
-            WyvoLabel& label = *c.label;
-            const VisibleTextLabelKey& key = c.key;
-            if (index.collides(&label, c.box)) {
-                fade(label, true);
-                if (hadEntries) unadmit(key);
-            } else if (admitted.size() < limit) {
-                if (hadEntries) {
-                    const auto it = admitted.find(key);
-                    if (it != admitted.end() && it->second.get() == &label) continue;
+    auto place = [&](const std::vector<Candidate>& candidates) {
+        const std::vector<std::uint32_t>& order = sortedPositions(candidates, scratch.sort);
+        const std::size_t n = order.size();
+        for (std::size_t k = 0; k < n; ++k) {
+            // The candidate, then (once it is in) its label and text view, which a fade reaches.
+            if (k + 2 * kPrefetchAhead < n) prefetchRange(&candidates[order[k + 2 * kPrefetchAhead]], sizeof(Candidate));
+            if (k + kPrefetchAhead < n) {
+                const Candidate& ahead = candidates[order[k + kPrefetchAhead]];
+                prefetchView(ahead.label);
+                prefetchText(ahead.text, ahead.textLayer);
+            }
+            const Candidate& c = candidates[order[k]];
+            if (index.collides(c.label, c.box)) {
+                fade(*c.view, c.text, true);
+                if (hadEntries) unadmit(c.key);
+            } else if (admitted.size() + fresh.size() < limit) {
+                if (!hadEntries) {
+                    fresh.push_back(&c);
+                } else {
+                    const auto it = admitted.find(c.key);
+                    if (it != admitted.end() && it->second.get() == c.label) continue;
                     if (it != admitted.end()) index.remove(it->second.get());
+                    admitted[c.key] = std::shared_ptr<WyvoLabel>(*c.view, c.label);
                 }
-                admitted[key] = std::static_pointer_cast<WyvoLabel>(label.shared_from_this());
-                index.add(&label, c.box, false);
+                index.add(c.label, c.box, false);
             }
         }
     };
@@ -494,8 +576,23 @@ void WyvoCanvas::gatherVisibleLabels() {
     }
     place(unitCandidates);
 
+    // The admitted labels whose text is hidden fade in, in key order.
+    if (!hadEntries) {
+        std::sort(fresh.begin(), fresh.end(), [](const Candidate* a, const Candidate* b) { return a->key < b->key; });
+        for (std::size_t k = 0; k < fresh.size(); ++k) {
+            if (k + kPrefetchAhead < fresh.size()) {
+                const Candidate& ahead = *fresh[k + kPrefetchAhead];
+                prefetchView(ahead.label);
+                prefetchText(ahead.text, ahead.textLayer);
+            }
+            const Candidate& c = *fresh[k];
+            admitted.emplace_hint(admitted.end(), c.key, std::shared_ptr<WyvoLabel>(*c.view, c.label));
+            if (c.text && c.text->isHidden()) fade(*c.view, c.text, false);
+        }
+        return;
+    }
     for (const auto& [key, label] : admitted)
-        if (label && label->textLabel && label->textLabel->isHidden()) fade(*label, false);
+        if (label && label->textLabel && label->textLabel->isHidden()) fade(label, label->textLabel.get(), false);
 }
 
 }  // namespace wyvo

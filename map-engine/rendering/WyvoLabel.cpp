@@ -190,6 +190,41 @@ void WyvoLabel::applyFill(ui::Label& label) const {
     if (auto colour = wyvoFont->fillColor()) label.setTextColor(*colour);
 }
 
+// The text view a label makes: a plain label view that tells its label when its geometry changes.
+class WyvoLabel::TextView final : public ui::Label {
+  public:
+    TextView(const cg::Rect& frame, WyvoLabel& owner) : ui::Label(frame), owner_(owner.weak_from_this()) {}
+
+    void setFrame(const cg::Rect& frame) override {
+        ui::Label::setFrame(frame);
+        moved();
+    }
+    void setBounds(const cg::Rect& bounds) override {
+        ui::Label::setBounds(bounds);
+        moved();
+    }
+    void setCenter(cg::Point center) override {
+        ui::Label::setCenter(center);
+        moved();
+    }
+    void setTransform(const cg::AffineTransform& transform) override {
+        ui::Label::setTransform(transform);
+        moved();
+    }
+
+    // Whether it tells this label (a label not held by a shared pointer is told nothing).
+    bool reports(const WyvoLabel& label) const {
+        const std::weak_ptr<const ui::View> other = label.weak_from_this();
+        return !owner_.expired() && !owner_.owner_before(other) && !other.owner_before(owner_);
+    }
+
+  private:
+    void moved() {
+        if (auto owner = owner_.lock()) static_cast<WyvoLabel&>(*owner).measurePlacement();
+    }
+    std::weak_ptr<ui::View> owner_;
+};
+
 // Inner views ---------------------------------------------------------------------------------------
 
 void WyvoLabel::replaceInnerViewWith(const ui::ViewRef& view) {
@@ -222,7 +257,7 @@ void WyvoLabel::loadWebLabel(const Completion& completion) {
 void WyvoLabel::renderTextLabel() {
     if (!text) return;
     const cg::Rect b = bounds();
-    auto view = std::make_shared<ui::Label>(cg::Rect::make(0, 0, b.size.width, b.size.height));
+    auto view = std::make_shared<TextView>(cg::Rect::make(0, 0, b.size.width, b.size.height), *this);
     view->setText(*text);
     view->setTextColor(ui::Color::black());
     view->setTextAlignment(ui::TextAlignment::center);
@@ -234,6 +269,7 @@ void WyvoLabel::renderTextLabel() {
     setFrame(cg::Rect::make(origin.x, origin.y, size.width, size.height));
     applyFill(*view);
     textLabel = view;
+    measurePlacement();
 }
 
 void WyvoLabel::renderImageLabel() {
@@ -325,6 +361,66 @@ void WyvoLabel::remove() {
         const auto subviews = self->subviews();
         for (const auto& subview : subviews) subview->removeFromSuperview();
     });
+}
+
+// Placement -------------------------------------------------------------------------------------------
+
+void WyvoLabel::measurePlacement() {
+    Placement& p = placement_;
+    // From the bounds to the superview: to the anchor point, the transform about it, to the position.
+    const cg::Rect b = bounds();
+    const cg::Point a = anchorPoint(), position = center();
+    p.toSuperview = cg::AffineTransform::concat(
+        cg::AffineTransform::concat(cg::AffineTransform::makeTranslation(-(b.origin.x + a.x * b.size.width),
+                                                                         -(b.origin.y + a.y * b.size.height)),
+                                    transform()),
+        cg::AffineTransform::makeTranslation(position.x, position.y));
+    p.centre = p.toSuperview.apply(cg::Point{b.origin.x + b.size.width / 2, b.origin.y + b.size.height / 2});
+    p.text = textLabel.get();
+    p.textLayer = p.text ? p.text->layer().get() : nullptr;
+    p.textFrame = p.text ? p.text->frame() : cg::Rect::zero();
+    const auto* own = dynamic_cast<const TextView*>(p.text);
+    p.kept = !p.text || (own && own->reports(*this));
+}
+
+const WyvoLabel::Placement& WyvoLabel::placement() {
+    if (!placement_.kept || placement_.text != textLabel.get()) measurePlacement();
+    return placement_;
+}
+
+void WyvoLabel::prefetchPlacement() const {
+    __builtin_prefetch(&id);
+    __builtin_prefetch(&textLabel);
+    // isUnitLabel and the record lie together at the end of the label.
+    const char* from = reinterpret_cast<const char*>(&isUnitLabel);
+    const char* to = reinterpret_cast<const char*>(&placement_ + 1);
+    for (const char* at = from; at < to; at += 64) __builtin_prefetch(at);
+    __builtin_prefetch(to - 1);
+}
+
+void WyvoLabel::setFrame(const cg::Rect& frame) {
+    WyvoItemView::setFrame(frame);
+    measurePlacement();
+}
+
+void WyvoLabel::setBounds(const cg::Rect& bounds) {
+    WyvoItemView::setBounds(bounds);
+    measurePlacement();
+}
+
+void WyvoLabel::setCenter(cg::Point center) {
+    WyvoItemView::setCenter(center);
+    measurePlacement();
+}
+
+void WyvoLabel::setTransform(const cg::AffineTransform& transform) {
+    WyvoItemView::setTransform(transform);
+    measurePlacement();
+}
+
+void WyvoLabel::setAnchorPoint(cg::Point anchor) {
+    WyvoItemView::setAnchorPoint(anchor);
+    measurePlacement();
 }
 
 // Fitting and refitting ---------------------------------------------------------------------------------

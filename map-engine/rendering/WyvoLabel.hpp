@@ -124,7 +124,38 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     bool isUnitLabel = false;
     bool showEllipses() const { return false; }
 
+    // Placement read by the canvas's visible-label pass -----------------------------------------------
+    // The geometry the pass needs, in one record, so that a pass over thousands of labels reads the
+    // label alone instead of its layer, its text view and that view's layer. The label keeps the record
+    // in step: its own frame, bounds, centre, transform and anchor point setters and the geometry
+    // setters of the text view it made (frame, bounds, centre, transform) bring it up to date, and a
+    // text view exchanged since is noticed when the record is read. A text view the label did not make
+    // is measured afresh at every read. Geometry changed on the layers directly, or a text view's anchor
+    // point, is not followed.
+    struct Placement {
+        ui::Label* text = nullptr;                // the text view measured (null: none)
+        ca::Layer* textLayer = nullptr;           // its layer
+        cg::AffineTransform toSuperview;          // from the label's bounds to its superview
+        cg::Rect textFrame;                       // the text view's frame (in the label's bounds)
+        cg::Point centre;                         // the middle of the label's bounds, in its superview
+        bool kept = false;                        // followed by the setters (else measured at each read)
+    };
+    // The record, measured again when it is not followed or the text view changed since.
+    const Placement& placement();
+    // Asks for the memory placement() reads, ahead of a loop that reaches it.
+    void prefetchPlacement() const;
+
+    void setFrame(const cg::Rect& frame) override;
+    void setBounds(const cg::Rect& bounds) override;
+    void setCenter(cg::Point center) override;
+    void setTransform(const cg::AffineTransform& transform) override;
+    void setAnchorPoint(cg::Point anchor);
+
   private:
+    class TextView;
+    void measurePlacement();
+    Placement placement_;
+
     // Removes every subview, then adds `view`, on the main queue.
     void replaceInnerViewWith(const ui::ViewRef& view);
     void applyFill(ui::Label& label) const;

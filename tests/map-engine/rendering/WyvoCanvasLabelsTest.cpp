@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <random>
 #include <set>
@@ -228,6 +229,52 @@ TEST_F(CanvasLabelsTest, the_pass_gives_the_answers_of_testing_every_admitted_la
         EXPECT_EQ(admitted(), expected);
         EXPECT_GT(expected.size(), 10u);
         EXPECT_LT(expected.size(), order.size());
+    }
+}
+
+// The pass reads what a label keeps of its geometry: every kind of change made between two passes is
+// seen by the next one. Two "Abcd" labels (34 x 20.4) stand apart; each change makes them overlap, so
+// only one of them may be admitted.
+TEST_F(CanvasLabelsTest, the_next_pass_sees_labels_changed_since_the_last_one) {
+    using Change = std::function<void(WyvoLabel& a, WyvoLabel& b)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"moved", [](WyvoLabel&, WyvoLabel& b) { b.setCenter({120, 200}); }},
+        {"framed", [](WyvoLabel&, WyvoLabel& b) { b.setFrame(cg::Rect::make(100, 190, 34, 20.4)); }},
+        {"transformed", [](WyvoLabel&, WyvoLabel& b) { b.setTransform(cg::AffineTransform::makeTranslation(-180, 0)); }},
+        {"anchor moved", [](WyvoLabel&, WyvoLabel& b) { b.setAnchorPoint({5.5, 0.5}); }},
+        {"text view framed", [](WyvoLabel&, WyvoLabel& b) { b.textLabel->setFrame(cg::Rect::make(-190, 0, 34, 20.4)); }},
+        {"text view moved", [](WyvoLabel&, WyvoLabel& b) { b.textLabel->setCenter({-173, 10.2}); }},
+        {"text view scaled", [](WyvoLabel&, WyvoLabel& b) { b.textLabel->setTransform(cg::AffineTransform::makeScale(12, 1)); }},
+        {"longer text",
+         [](WyvoLabel& a, WyvoLabel&) {
+             a.text = "Abcd Abcd Abcd Abcd Abcd Abcd Abcd";
+             a.renderTextLabel();
+         }},
+        {"text view of the host's own",
+         [](WyvoLabel&, WyvoLabel& b) {
+             b.textLabel = std::make_shared<ui::Label>(cg::Rect::make(0, 0, 34, 20.4));
+             b.textLabel->setFrame(cg::Rect::make(-190, 0, 34, 20.4));  // told to no one
+         }},
+    };
+    canvas->setVisibleLimit(-1);
+    auto clear = [&] {
+        std::lock_guard lock(canvas->visibleTextLabelsMutex());
+        canvas->visibleTextLabels().clear();
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        if (auto layer = map->getLayerWithName(kUnitLabelsLayerName)) layer->removeFromSuperview();
+        clear();
+        auto a = addUnit(1, "Abcd", {100, 200});
+        auto b = addUnit(2, "Abcd", {300, 200});
+        pass();
+        ASSERT_EQ(admitted().size(), 2u);
+
+        change(*a, *b);
+        clear();
+        pass();
+        EXPECT_EQ(admitted().size(), 1u);
+        EXPECT_TRUE(canvas->textBoxOnCanvas(*a).intersects(canvas->textBoxOnCanvas(*b))) << "the change overlaps them";
     }
 }
 
