@@ -42,9 +42,11 @@ void WyvoRendering::showMapWithId(std::int64_t mapId, std::string_view svg,
                                   const ShowCompletionHandler& completionHandler) {
     const std::string key = keyOf(mapId);
     if (auto cached = searchForMapWithMapId(mapId)) {
+        clusteringMapWillChange(cached);
         currentMap_ = cached;
         if (canvas_) canvas_->showMap(cached);
         if (completionHandler) completionHandler(true, basemapsStyle_[key], std::nullopt);
+        scheduleClusteringRebuild();
         return;
     }
 
@@ -58,10 +60,12 @@ void WyvoRendering::showMapWithId(std::int64_t mapId, std::string_view svg,
         return;
     }
     const std::shared_ptr<WyvoBaseLayer> map = maps_[key];
+    clusteringMapWillChange(map);
     if (canvas_) canvas_->showMap(map);
     post(kParsingSuccessNotification, ns::Dict{{"mapId", key}});
     if (completionHandler) completionHandler(false, basemapsStyle_[key], std::nullopt);
     currentMap_ = map;
+    scheduleClusteringRebuild();
 }
 
 void WyvoRendering::parseMapWithId(std::int64_t mapId, std::string_view svg,

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,9 @@
 #include "map-engine/rendering/Shape.hpp"
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
+#include "map-engine/rendering/WyvoMovingObject.hpp"
+#include "map-engine/rendering/WyvoQuadTreeAnnotation.hpp"
+#include "map-engine/rendering/WyvoQuadTreeInterface.hpp"
 #include "map-engine/rendering/WyvoSVGParser.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/Value.hpp"
@@ -35,7 +39,7 @@ inline constexpr const char* kParsingStartNotification = "WYVO_ENGINE_PARSING_ST
 inline constexpr const char* kParsingSuccessNotification = "WYVO_ENGINE_PARSING_SUCCESS";
 inline constexpr const char* kParsingFailedNotification = "WYVO_ENGINE_PARSING_FAILED";
 
-class WyvoRendering {
+class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
   public:
     // (already parsed, the map's class styles, error).
     using ShowCompletionHandler = std::function<void(bool alreadyParsed, std::optional<ns::Dict> styles,
@@ -88,6 +92,64 @@ class WyvoRendering {
     // The map last put into the canvas.
     const std::shared_ptr<WyvoBaseLayer>& currentMap() const { return currentMap_; }
     bool unitsHidden() const { return unitsHidden_; }
+
+    // Label clustering (WyvoRenderingClustering.cpp) ----------------------------------------------------
+    // At a zoom scale at or below the threshold the unit labels are hidden and each grid cell over the
+    // visible map that holds label centres shows one counted marker (a moving object in the map layer
+    // "annotationsLayer"); above it the labels come back and the markers are hidden. The steps that run
+    // later (on the main queue) reach the render kit only while it is held by a shared_ptr.
+
+    // Name of the map layer of the cluster markers.
+    static constexpr const char* kAnnotationsLayerName = "annotationsLayer";
+    // Refreshes run at most once in this many seconds.
+    static constexpr double kClusterRefreshInterval = 0.1;
+    // Delay of the tree rebuild after a floor change.
+    static constexpr double kClusterFloorChangeDelay = 0.1;
+
+    // A new tree from the unit labels of the shown floor; with a parsed map, the labels are hidden and
+    // the markers shown at or below the threshold, the other way round above it.
+    void enableLabelsClustering();
+    // Drops the tree; markers already placed stay until the next refresh.
+    void disableLabelsClustering();
+    // Labels or clusters for the canvas's zoom scale; a refresh within kClusterRefreshInterval of the
+    // last one that ran does nothing. The clusters are gathered on the main queue; without a tree there
+    // are none (every marker goes). `animated` changes nothing.
+    void updateClusterWithAnimation(bool animated);
+    // Shows the clusters in place of the ones shown: under the annotations lock, the new clusters not
+    // shown yet and the shown ones no longer among them are worked out; then, on the main queue, the new
+    // ones are added and the old ones removed. A cluster that stays keeps its marker (and its count).
+    void updateMapViewAnnotationsWithAnnotations(std::vector<WyvoQuadTreeAnnotationRef> annotations);
+    // A marker per cluster, placed (on the main queue) on the canvas's map. A cluster already shown is
+    // not added twice.
+    void addAnnotations(const std::vector<WyvoQuadTreeAnnotationRef>& annotations);
+    // Takes the clusters' markers off their maps (on the main queue) and forgets the clusters.
+    void removeAnnotations(const std::vector<WyvoQuadTreeAnnotationRef>& annotations);
+    // The threshold zoom scale, also given to the canvas; a value that is not finite is ignored.
+    void setLabelClusteringZoomScale(double scale);
+
+    const WyvoQuadTreeInterfaceRef& quadTree() const { return quadTree_; }
+    // The clusters shown (a copy, taken under the lock).
+    std::vector<WyvoQuadTreeAnnotationRef> annotations() const;
+    // Their markers.
+    const std::vector<WyvoMovingObjectRef>& annotationViewArray() const { return annotationViewArray_; }
+    double clusteringZoomScale() const { return clusteringZoomScale_; }
+    // Run-loop time of the last refresh that ran.
+    std::optional<double> lastClusterUpdate() const { return lastClusterUpdate_; }
+
+  private:
+    // With clustering on and another map about to be shown: every marker goes, and the tree is rebuilt
+    // from the new floor's labels (and the clusters refreshed) a moment later, once its labels are
+    // placed.
+    void clusteringMapWillChange(const std::shared_ptr<WyvoBaseLayer>& map);
+    void scheduleClusteringRebuild();
+    bool clusteringRebuildWanted_ = false;
+    std::uint64_t clusteringGeneration_ = 0;  // counts enableLabelsClustering calls
+    WyvoQuadTreeInterfaceRef quadTree_;
+    mutable std::mutex annotationsMutex_;
+    std::vector<WyvoQuadTreeAnnotationRef> annotations_;
+    std::vector<WyvoMovingObjectRef> annotationViewArray_;
+    double clusteringZoomScale_ = 5;
+    std::optional<double> lastClusterUpdate_;
 
   private:
     std::shared_ptr<WyvoCanvas> canvas_;

@@ -1,0 +1,28 @@
+#pragma once
+// The unit labels of the shown floor as clustering reads them: the one place where clustering looks at
+// label views.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Geometry.hpp"
+#include "platform/ui/View.hpp"
+
+namespace wyvo {
+
+class WyvoCanvas;
+
+struct WyvoClusterLabel {
+    ui::ViewRef view;
+    // The centre of the label's frame, in map pixels.
+    cg::Point centre;
+    // The label's text; "" for a label without one (a logo).
+    std::string text;
+    int labelId = 0;
+};
+
+// The labels of the shown map's "unitLabels" layer, in layer order; none without a map or layer. A
+// label's text is its own when it is a text view, else that of its first inner text view.
+std::vector<WyvoClusterLabel> getUnitLabelsForClustering(const WyvoCanvas& canvas);
+
+}  // namespace wyvo
