@@ -9,6 +9,7 @@ packages=(
   libexpat1-dev nlohmann-json3-dev libcurl4-openssl-dev
   libcairo2-dev libfontconfig-dev fontconfig fonts-dejavu-core
   libicu-dev
+  librsvg2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libcpp-httplib-dev
 )

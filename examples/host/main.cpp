@@ -20,6 +20,7 @@
 
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/CanvasToPng.hpp"
+#include "examples/host/Labels.hpp"
 #include "examples/host/MovingObjects.hpp"
 #include "examples/host/PrintInstructions.hpp"
 #include "examples/host/RouteToPng.hpp"
@@ -93,6 +94,7 @@ bool writeFloorPNG(wyvo::WyvoController& controller, const wyvo::WyvoMapPtr& map
     controller.setMapTransform(
         std::make_shared<wyvo::WyvoTransform>(map->width / 2, map->height / 2, scale, degrees, std::nullopt, 0));
     ns::RunLoop::main().runUntilIdle();
+    wyvo::host::prepareLabels(controller, map);
     const cg::Image image = ca::Renderer::renderImage(*canvas->layer(), canvas->frame(), 1, ca::Color::make(1, 1, 1));
     std::string error;
     if (image.isEmpty() || !image.writePNG(pngPath, &error)) {
@@ -189,6 +191,25 @@ bool styleUnits(wyvo::WyvoController& controller, const std::string& outDir) {
     return written;
 }
 
+// The ground floor with its labels at zoom 2, and in fixed-size label mode on a canvas of its own.
+bool writeLabelPNGs(wyvo::WyvoController& controller, const wyvo::WyvoActiveVenue& venue,
+                    const wyvo::WyvoFloorPtr& floor, const std::string& outDir) {
+    const std::string stem = outDir + "/floor-" + std::to_string(floor->id);
+    std::printf("Labels:\n");
+    if (!wyvo::host::writeZoomedFloorPNG(controller, floor->map, stem + "-zoom2.png", 2)) {
+        std::fprintf(stderr, "labels: the floor at zoom 2 was not written\n");
+        return false;
+    }
+    const auto fixed = wyvo::host::writeFixedSizeLabelsPNG(venue, floor->map, stem + "-fixed-labels.png", 40);
+    if (!fixed.ok) {
+        std::fprintf(stderr, "labels: fixed-size floor: %s\n", fixed.error.c_str());
+        return false;
+    }
+    std::printf("  fixed-size labels: %zu point labels, %zu admitted, %zu faded, no shown names overlap -> %s\n",
+                fixed.labels, fixed.admitted, fixed.faded, (stem + "-fixed-labels.png").c_str());
+    return true;
+}
+
 int showVenue(const std::string& host, const std::string& outDir) {
     auto options = std::make_shared<wyvo::WyvoOptions>();
     options->customerId = 1;
@@ -256,6 +277,7 @@ int showVenue(const std::string& host, const std::string& outDir) {
         controller->setMapTransform(std::make_shared<wyvo::WyvoTransform>(std::nullopt, std::nullopt, std::nullopt,
                                                                           0.0, std::nullopt, 0));
         ns::RunLoop::main().runUntilIdle();
+        if (floor && floor->map && !writeLabelPNGs(*controller, *venue, floor, outDir)) return 1;
         if (!styleFirstAid(*controller, outDir)) return 1;
     }
 

@@ -41,6 +41,7 @@ void WyvoController::destroyActiveVenue() {
     iconDefaultStyles_.clear();
     pendingIconStyles_.clear();
     if (stage_) stage_->removeIconsArray();
+    mapLabels_.reset();
     // `core` is never set (see core()), so there is no service to ask here.
 }
 

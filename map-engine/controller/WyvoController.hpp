@@ -30,6 +30,7 @@
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
 #include "map-engine/rendering/WyvoIconView.hpp"
+#include "map-engine/rendering/WyvoLabels.hpp"
 #include "map-engine/rendering/WyvoMovingObject.hpp"
 #include "map-engine/rendering/WyvoRendering.hpp"
 #include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
@@ -448,6 +449,11 @@ class WyvoController : public WyvoRenderingKitDelegate,
     ns::Dict& styles() { return styles_; }
     const ns::Dict& defaultMapStyle() { return styles_; }
 
+    // Labels -------------------------------------------------------------------------------------------
+    // The label registry: made with the controller, dropped by destroyActiveVenue (null afterwards; every
+    // use checks for it).
+    const std::shared_ptr<WyvoLabels>& mapLabels() const { return mapLabels_; }
+
     std::shared_ptr<WyvoRenderingKitDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(std::weak_ptr<WyvoRenderingKitDelegate> delegate) { delegate_ = std::move(delegate); }
 
@@ -522,6 +528,8 @@ class WyvoController : public WyvoRenderingKitDelegate,
     void setMovingObjectHidden(const WyvoMovingObjectRef& object, bool hidden);
     void setAllMovingObjectsOnLayerHidden(const std::string& layerName, bool hidden);
     void blockGrid(const char* what, const WyvoWaypointPtr& a, const WyvoWaypointPtr& b, bool block);
+    // Labels.
+    std::shared_ptr<WyvoLabels> mapLabels_ = std::make_shared<WyvoLabels>();
 };
 
 using WyvoControllerRef = std::shared_ptr<WyvoController>;

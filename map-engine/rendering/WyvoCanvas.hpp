@@ -121,9 +121,11 @@ class WyvoCanvas : public ui::ScrollView,
         return rotationGestureRecognizer_;
     }
 
-    // The fixed-size labels now shown, by label id. Read and change them only while holding
-    // visibleTextLabelsMutex(); showing another map empties them under the same mutex.
-    using VisibleTextLabels = std::map<long long, std::shared_ptr<WyvoLabel>>;
+    // The fixed-size labels now shown, by (isUnitLabel, label id): a unit label and a map label of the
+    // same number are told apart. Read and change them only while holding visibleTextLabelsMutex();
+    // showing another map empties them under the same mutex.
+    using VisibleTextLabelKey = std::pair<bool, long long>;
+    using VisibleTextLabels = std::map<VisibleTextLabelKey, std::shared_ptr<WyvoLabel>>;
     std::mutex& visibleTextLabelsMutex() const { return visibleTextLabelsMutex_; }
     VisibleTextLabels& visibleTextLabels() { return visibleTextLabels_; }
 
@@ -285,6 +287,30 @@ class WyvoCanvas : public ui::ScrollView,
     virtual void handleUserLocationRotationAndScale();
     virtual void addIconsToMap();
     virtual void gatherVisibleLabels();
+
+    // Labels (WyvoCanvasLabels.cpp; the passes in WyvoCanvasHooks.cpp) ---------------------------------
+    // Map labels live in the shown map's "mapTextLabelLayer" (text) and "mapImageLabelLayer" (labels
+    // with svg or uri); unit labels in its "unitLabels".
+
+    // Builds the label's inner view, turns it by its whole degrees of rotation and (queued) adds it to
+    // its layer, scaled and turned; a map label starts hidden by the global switch of that layer.
+    void addMapLabel(const std::shared_ptr<WyvoLabel>& label);
+    // The labels of the shown map's layers, in subview order (none without the layer).
+    std::vector<std::shared_ptr<WyvoLabel>> getUnitLabelsArrayOnFloor() const;
+    std::vector<std::shared_ptr<WyvoLabel>> getMapTextLabelsArrayOnFloor() const;
+    std::vector<std::shared_ptr<WyvoLabel>> getMapImageLabelsArrayOnFloor() const;
+    // Whether the label's text box meets (overlaps with positive width and height) the text box of
+    // another label of the dictionary, both as the canvas shows them. Caller holds the mutex.
+    bool doesLabel(const std::shared_ptr<WyvoLabel>& label, const VisibleTextLabels& labels) const;
+    // The label's text box as the canvas shows it (a screen-aligned box; zero without a text view).
+    cg::Rect textBoxOnCanvas(const WyvoLabel& label) const;
+    // Keeps the label upright (or turning with the map, flipped when heads-up and upside down).
+    virtual void handleMapLabelRotation(const std::shared_ptr<WyvoLabel>& label);
+    // Gives a label's inner view its size: the label's extra scale, divided by the zoom unless the
+    // label scales with the map; a view turned to fit a tall label keeps its quarter turn.
+    virtual void handleMapLabelScale(const ui::ViewRef& view);
+    // Cross-dissolve time of a label text shown or hidden by the visible-label pass.
+    static constexpr double kLabelFadeDuration = 0.3;
 
     // Gestures and hit testing ------------------------------------------------------------------
 

@@ -1,9 +1,10 @@
 // The canvas's passes over labels, components, items and the user-location marker, which keep them
-// upright and at their size while the map turns and zooms. Labels are not placed on the canvas yet, so
-// their passes have nothing to do.
+// upright and at their size while the map turns and zooms.
 #include <cmath>
+#include <numbers>
 
 #include "map-engine/rendering/WyvoCanvas.hpp"
+#include "map-engine/rendering/WyvoLabel.hpp"
 #include "map-engine/rendering/WyvoMovingObject.hpp"
 #include "map-engine/rendering/WyvoRenderingKitUtils.hpp"
 
@@ -28,8 +29,59 @@ Undo undoFor(const ui::View* baseView, double zoom) {
 
 }  // namespace
 
-void WyvoCanvas::handleLabelsRotationAndScale() {}
-void WyvoCanvas::gatherVisibleLabels() {}
+void WyvoCanvas::handleLabelsRotationAndScale() {
+    const double zoom = zoomScale();
+    for (const auto& label : getUnitLabelsArrayOnFloor()) {
+        handleMapLabelRotation(label);
+        if (labelType_ == 0)
+            label->contentScaleFactorChanged(static_cast<float>(zoom), static_cast<float>(maximumZoomScale()));
+        else if (labelType_ == 1)
+            handleMapLabelScale(label->textLabel);
+    }
+    for (const auto& label : getMapTextLabelsArrayOnFloor()) {
+        handleMapLabelRotation(label);
+        handleMapLabelScale(label->textLabel);
+    }
+    for (const auto& label : getMapImageLabelsArrayOnFloor()) {
+        handleMapLabelRotation(label);
+        handleMapLabelScale(label->webLabel);
+    }
+    if (labelType_ == 1 && !(clustering_ && zoom <= static_cast<float>(clusteringZoomScale_))) gatherVisibleLabels();
+}
+
+void WyvoCanvas::handleMapLabelRotation(const std::shared_ptr<WyvoLabel>& label) {
+    if (!label) return;
+    const cg::AffineTransform mapTransform = baseView_ ? baseView_->transform() : cg::AffineTransform::identity();
+    if (label->rotateWithMap || (label->isUnitLabel && labelType_ != 1)) {
+        if (!label->headsUp && !label->isUnitLabel) return;
+        const cg::AffineTransform& own =
+            label->isRotated && label->isUnitLabel ? label->rotatedTransform : label->originalTransform;
+        const double mapAngle = static_cast<float>(angleOf(mapTransform));
+        const bool flipped = isHeadsUpFlipped(static_cast<float>(angleOf(own)), mapAngle);
+        label->setTransform(flipped ? cg::AffineTransform::concat(label->originalTransform,
+                                                                  cg::AffineTransform::makeRotation(std::numbers::pi))
+                                    : label->originalTransform);
+        return;
+    }
+    animateLayer(*label, WyvoRenderingKitUtils::applyAngleTransFromUIView(&mapTransform), 0.1);
+}
+
+void WyvoCanvas::handleMapLabelScale(const ui::ViewRef& view) {
+    if (!view) return;
+    const auto label = std::dynamic_pointer_cast<WyvoLabel>(view->superview());
+    const auto item = label ? label : std::dynamic_pointer_cast<WyvoItemView>(view->superview());
+    const double k = item && item->scale ? *item->scale : 1.0;
+    const double zoom = zoomScale();
+    cg::AffineTransform target = item && item->scaleWithMap ? cg::AffineTransform::makeScale(k, k)
+                                                            : cg::AffineTransform::makeScale(k / zoom, k / zoom);
+    // An inner view turned to fit a tall label keeps its turn.
+    const bool turned = label && label->isRotated &&
+                        (view == label->textLabel || view == label->imageLabel ||
+                         (label->isUnitLabel && view == label->webLabel));
+    if (turned)
+        target = cg::AffineTransform::concat(cg::AffineTransform::makeRotation(std::numbers::pi / 2), target);
+    animateLayer(*view, target, 0.1);
+}
 
 void WyvoCanvas::handleComponentRotationAndScale(bool immediately) {
     const auto [upright, unzoom] = undoFor(baseView_.get(), zoomScale());

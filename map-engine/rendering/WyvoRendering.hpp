@@ -27,6 +27,8 @@
 #include "map-engine/rendering/WyvoMovingObject.hpp"
 #include "map-engine/rendering/WyvoQuadTreeAnnotation.hpp"
 #include "map-engine/rendering/WyvoQuadTreeInterface.hpp"
+#include "map-engine/rendering/WyvoFont.hpp"
+#include "map-engine/rendering/WyvoLabel.hpp"
 #include "map-engine/rendering/WyvoSVGParser.hpp"
 #include "platform/foundation/Error.hpp"
 #include "platform/foundation/Value.hpp"
@@ -34,6 +36,8 @@
 #include "platform/ui/View.hpp"
 
 namespace wyvo {
+
+struct WyvoWaypoint;
 
 inline constexpr const char* kParsingStartNotification = "WYVO_ENGINE_PARSING_START";
 inline constexpr const char* kParsingSuccessNotification = "WYVO_ENGINE_PARSING_SUCCESS";
@@ -82,6 +86,28 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     void resetAllStyles();
     // The custom style sheet for maps parsed from now on.
     void setMapStyles(std::optional<ns::Dict> styles);
+
+    // Unit labels ---------------------------------------------------------------------------------------
+    // What the controller hands over to place one unit's label: the unit's map, its waypoint id as
+    // decimal text, the label, and for point placement the measuring font (a description wins) and the
+    // waypoint.
+    struct UnitLabelPlacement {
+        std::shared_ptr<WyvoBaseLayer> map;
+        std::string waypointId;
+        std::shared_ptr<WyvoLabel> label;
+        std::optional<ui::Font> font;
+        WyvoFontRef wyvoFont;
+        std::shared_ptr<WyvoWaypoint> waypoint;
+    };
+    // For each shape of the map's "LBox" layer whose "waypoint-lbox" list starts with the waypoint id:
+    // the label takes the box's rectangle (and the turn and scale of a "matrix(...)" transform, not its
+    // translation); web labels load their document; then (queued) it joins "unitLabels", is refitted to
+    // the zoom and turned upright. Nothing without such a box.
+    void addLabelToLBoxWithLabelDict(const UnitLabelPlacement& placement);
+    // The same boxes decide whether the unit has a label; the label is centred on the waypoint at the
+    // size of its text in the given font (an unknown family: the system font at its size) and (queued)
+    // joins "unitLabels" with its text hidden until the visible-label pass admits it.
+    void addPointLabelWithLabelDict(const UnitLabelPlacement& placement);
 
     const std::shared_ptr<WyvoCanvas>& canvas() const { return canvas_; }
     // Cached maps and their class styles, by map id as decimal text.

@@ -1,8 +1,13 @@
 #pragma once
-// A web view that loads and keeps one document (HTML or SVG text) with its base URL. Nothing is
-// rendered: the document, its base URL and the user scripts that ran on it are kept for whoever needs
-// them. Loading finishes on a later turn of the main queue, when the navigation delegate hears of it.
-// Main thread only.
+// A web view that loads and keeps one document (HTML or SVG text) with its base URL, with the user
+// scripts that ran on it. Loading finishes on a later turn of the main queue, when the navigation
+// delegate hears of it. Main thread only.
+//
+// Drawing (into PNGs): the view draws the SVG picture of its document through librsvg, as a page that
+// shows one picture would: an SVG document, or the first <svg> element of an HTML page. The picture
+// takes the view's width (its view box keeping its proportions), or its height when it would then be
+// taller than the view, and sits in the middle. Other documents, and SVG text librsvg cannot read, draw
+// nothing; each such load logs one line.
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +65,12 @@ class WebView : public ui::View {
     // Loads so far.
     int loadCount() const { return loadCount_; }
 
+    // The SVG markup the view draws for its document; empty when it draws nothing.
+    const std::string& drawableSVG() const { return drawableSVG_; }
+    // Where the picture is drawn within the bounds (zero when nothing is drawn).
+    cg::Rect pictureRect() const;
+    void drawRect(const cg::Rect& rect) override;
+
     bool isOpaque() const { return opaque_; }
     void setOpaque(bool opaque) { opaque_ = opaque; }
 
@@ -70,11 +81,17 @@ class WebView : public ui::View {
 
   private:
     void load(WebDocument document);
+    // The picture's size in its own units (view box, else width and height); zero when unknown.
+    cg::Size pictureSize() const;
+
+    struct Picture;  // the librsvg handle of the current document
 
     WebViewConfiguration configuration_;
     WebDocument document_;
     std::vector<std::string> executedUserScripts_;
     int loadCount_ = 0;
+    std::string drawableSVG_;
+    std::shared_ptr<Picture> picture_;
     bool opaque_ = true;
     std::weak_ptr<NavigationDelegate> navigationDelegate_;
 };

@@ -269,8 +269,10 @@ TEST_F(WyvoControllerTest, destroy_in_the_bridge_order_forgets_step_by_step) {
     controller->destroyBuilding();
     EXPECT_EQ(controller->currentBuilding(), nullptr);
     EXPECT_NE(controller->activeVenue(), nullptr);
+    ASSERT_NE(controller->mapLabels(), nullptr);
     controller->destroyActiveVenue();
     EXPECT_EQ(controller->activeVenue(), nullptr);
+    EXPECT_EQ(controller->mapLabels(), nullptr);
     EXPECT_TRUE(controller->statesDictionary().empty());
     EXPECT_EQ(controller->core(), nullptr);
     EXPECT_EQ(controller->renderer()->getParsedMaps().size(), 1u);  // the render kit keeps its maps

@@ -195,7 +195,7 @@ TEST_F(WyvoCanvasTest, showing_the_shown_map_changes_nothing_and_another_map_emp
     const auto base = canvas->baseView();
     {
         std::lock_guard lock(canvas->visibleTextLabelsMutex());
-        canvas->visibleTextLabels()[7] = nullptr;
+        canvas->visibleTextLabels()[{false, 7}] = nullptr;
     }
     canvas->showMap(map);
     canvas->showMap(nullptr);

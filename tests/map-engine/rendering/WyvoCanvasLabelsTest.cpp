@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <set>
+
+#include "LabelTestSupport.hpp"
+#include "WyvoCanvasTestSupport.hpp"
+#include "map-engine/rendering/MapLayer.hpp"
+#include "map-engine/rendering/WyvoCanvas.hpp"
+#include "map-engine/rendering/WyvoLabel.hpp"
+
+namespace wyvo {
+namespace {
+
+using Key = WyvoCanvas::VisibleTextLabelKey;
+
+// A 400 x 400 canvas showing a 400 x 400 map at zoom 1 in fixed-size label mode.
+class CanvasLabelsTest : public testing::LabelTest {
+  protected:
+    void SetUp() override {
+        LabelTest::SetUp();
+        canvas = WyvoCanvas::create(cg::Rect::make(0, 0, 400, 400));
+        canvas->setCanvasLabelType(ns::Dict{{"labelType", 1}});
+        map = testing::makeMap(1, 400, 400);
+        canvas->showMap(map);
+        canvas->setZoomScale(1);
+        drain();
+    }
+
+    // A map text label of that id and text centred at the point, added through the canvas.
+    WyvoLabelRef addText(std::int64_t id, const std::string& text, cg::Point centre) {
+        auto label = WyvoLabel::initWithFrame(cg::Rect::zero(), id, {1}, text, nullptr, std::nullopt, std::nullopt,
+                                              ui::Font::systemFontOfSize(17), std::nullopt, false);
+        label->renderTextLabel();
+        label->setCenter(centre);
+        canvas->addMapLabel(label);
+        drain();
+        return label;
+    }
+    // A unit label of that id and text centred at the point, its text hidden as point placement leaves it.
+    WyvoLabelRef addUnit(std::int64_t id, const std::string& text, cg::Point centre) {
+        auto label = WyvoLabel::initWithFrame(cg::Rect::zero(), id, {1}, text, nullptr, std::nullopt, std::nullopt,
+                                              ui::Font::systemFontOfSize(17), std::nullopt, true);
+        label->loadTextLabel();
+        drain();
+        label->setCenter(centre);
+        label->textLabel->setHidden(true);
+        auto layer = map->getLayerWithName(kUnitLabelsLayerName);
+        if (!layer) {
+            layer = map->generateNewMapLayerWithName(std::string(kUnitLabelsLayerName));
+            map->addNewMapLayer(layer);
+        }
+        layer->addSubview(label);
+        return label;
+    }
+    std::set<Key> admitted() {
+        std::lock_guard lock(canvas->visibleTextLabelsMutex());
+        std::set<Key> keys;
+        for (const auto& [key, label] : canvas->visibleTextLabels()) keys.insert(key);
+        return keys;
+    }
+    // A pass that the throttle lets through.
+    void pass() {
+        clock->advance(1);
+        canvas->gatherVisibleLabels();
+    }
+    static bool fadedWithin(const WyvoLabelRef& label, double duration) {
+        for (const auto& record : ui::ViewTransition::history())
+            if (record.view.lock() == label && record.duration == duration &&
+                record.kind == ui::TransitionKind::crossDissolve)
+                return true;
+        return false;
+    }
+
+    WyvoCanvasRef canvas;
+    std::shared_ptr<WyvoBaseLayer> map;
+};
+
+TEST_F(CanvasLabelsTest, the_longest_map_texts_are_admitted_first_up_to_the_limit) {
+    // Lengths in layer order; the tie at 5 keeps layer order.
+    const int lengths[] = {5, 9, 14, 3, 5, 12, 8, 13, 6, 11, 7, 10};
+    std::vector<WyvoLabelRef> labels;
+    for (int i = 0; i < 12; ++i)
+        labels.push_back(addText(i + 1, std::string(lengths[i], 'W'), {200, 20.0 + 30 * i}));
+    auto unit = addUnit(1, "Unit", {60, 380});
+    pass();
+
+    std::set<Key> expected;
+    for (int i = 0; i < 12; ++i)
+        if (i != 3 && i != 4) expected.insert({false, i + 1});
+    EXPECT_EQ(admitted(), expected);
+    for (const auto& label : labels) EXPECT_FALSE(label->textLabel->isHidden()) << label->id;
+    EXPECT_TRUE(unit->textLabel->isHidden());
+    EXPECT_TRUE(ui::ViewTransition::history().empty());
+}
+
+TEST_F(CanvasLabelsTest, a_unit_label_and_a_map_label_of_the_same_number_are_admitted_apart) {
+    canvas->setVisibleLimit(5);
+    addText(5, "Atrium", {100, 100});
+    auto unit = addUnit(5, "Shop", {300, 300});
+    pass();
+    EXPECT_EQ(admitted(), (std::set<Key>{{false, 5}, {true, 5}}));
+    EXPECT_FALSE(unit->textLabel->isHidden());
+    EXPECT_TRUE(fadedWithin(unit, WyvoCanvas::kLabelFadeDuration));
+}
+
+TEST_F(CanvasLabelsTest, of_two_overlapping_labels_the_first_stays_until_it_leaves_the_screen) {
+    // Unit labels go nearest to the middle first.
+    auto near = addUnit(1, "Bakery", {200, 200});
+    auto far = addUnit(2, "Books", {215, 205});
+    pass();
+    EXPECT_EQ(admitted(), (std::set<Key>{{true, 1}}));
+    EXPECT_FALSE(near->textLabel->isHidden());
+    EXPECT_TRUE(far->textLabel->isHidden());
+    EXPECT_TRUE(fadedWithin(far, 0.3));
+
+    near->setCenter({-100, 200});  // off screen
+    ui::ViewTransition::resetForTesting();
+    pass();
+    EXPECT_EQ(admitted(), (std::set<Key>{{true, 2}}));
+    EXPECT_TRUE(near->textLabel->isHidden());
+    EXPECT_FALSE(far->textLabel->isHidden());
+    EXPECT_TRUE(fadedWithin(far, 0.3));
+    EXPECT_FALSE(fadedWithin(near, 0.3)) << "off screen: hidden at once";
+}
+
+TEST_F(CanvasLabelsTest, touching_boxes_do_not_collide) {
+    // "Abcd" at 17 points is 34 x 20.4: centres 34 apart touch.
+    auto left = addUnit(1, "Abcd", {200, 200});
+    auto right = addUnit(2, "Abcd", {234, 200});
+    pass();
+    EXPECT_EQ(admitted(), (std::set<Key>{{true, 1}, {true, 2}}));
+}
+
+TEST_F(CanvasLabelsTest, only_the_first_instance_of_a_map_label_counts) {
+    auto first = addText(9, "Lobby", {100, 100});
+    auto second = addText(9, "Lobby", {300, 300});
+    second->textLabel->setHidden(true);
+    pass();
+    EXPECT_EQ(admitted(), (std::set<Key>{{false, 9}}));
+    EXPECT_EQ(canvas->visibleTextLabels().at({false, 9}), first);
+    EXPECT_TRUE(second->textLabel->isHidden()) << "neither shown nor hidden by the pass";
+    EXPECT_FALSE(fadedWithin(second, 0.3));
+}
+
+TEST_F(CanvasLabelsTest, the_limit_bounds_admissions_and_a_negative_one_does_not) {
+    for (const auto& [limit, count] : {std::pair{0, 0u}, std::pair{2, 2u}, std::pair{-1, 4u}}) {
+        SCOPED_TRACE(limit);
+        {
+            std::lock_guard lock(canvas->visibleTextLabelsMutex());
+            canvas->visibleTextLabels().clear();
+        }
+        if (auto layer = map->getLayerWithName(kUnitLabelsLayerName)) layer->removeFromSuperview();
+        canvas->setVisibleLimit(limit);
+        std::vector<WyvoLabelRef> units;
+        for (int i = 0; i < 4; ++i) units.push_back(addUnit(i + 1, "Unit", {50.0 + 90 * i, 200}));
+        pass();
+        EXPECT_EQ(admitted().size(), count);
+        std::size_t shown = 0;
+        for (const auto& u : units) shown += u->textLabel->isHidden() ? 0 : 1;
+        EXPECT_EQ(shown, count);
+    }
+}
+
+TEST_F(CanvasLabelsTest, a_pass_soon_after_a_label_update_does_nothing) {
+    auto unit = addUnit(1, "Unit", {200, 200});
+    clock->advance(1);
+    canvas->executeRotationsScale();  // a throttled label update: it runs the pass and stamps the time
+    ASSERT_TRUE(canvas->lastLabelChange());
+    EXPECT_EQ(admitted().size(), 1u);
+    {
+        std::lock_guard lock(canvas->visibleTextLabelsMutex());
+        canvas->visibleTextLabels().clear();
+    }
+    clock->advance(0.05);
+    canvas->gatherVisibleLabels();
+    EXPECT_TRUE(admitted().empty());
+    clock->advance(0.05);
+    canvas->gatherVisibleLabels();
+    EXPECT_EQ(admitted().size(), 1u);
+}
+
+// The pass against the plain rule: candidates nearest first, each tested against every label admitted
+// before it through the platform's own conversion, on a turned and zoomed map.
+TEST_F(CanvasLabelsTest, the_pass_gives_the_answers_of_testing_every_admitted_label_in_turn) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> coordinate(0, 400);
+    std::uniform_int_distribution<int> length(1, 12);
+    for (const auto& [zoom, degrees, limit] : {std::tuple{1.0, 0.0, -1}, std::tuple{1.7, 30.0, 25},
+                                               std::tuple{0.6, 200.0, -1}}) {
+        SCOPED_TRACE(::testing::Message() << "zoom " << zoom << " turned " << degrees);
+        if (auto layer = map->getLayerWithName(kUnitLabelsLayerName)) layer->removeFromSuperview();
+        {
+            std::lock_guard lock(canvas->visibleTextLabelsMutex());
+            canvas->visibleTextLabels().clear();
+        }
+        canvas->setZoomScale(zoom);
+        canvas->setAnchorPoint({230, 170}, canvas->baseView(), static_cast<float>(degrees));
+        canvas->setVisibleLimit(limit);
+        std::vector<WyvoLabelRef> units;
+        for (int i = 0; i < 300; ++i)
+            units.push_back(addUnit(i, std::string(length(random), 'M'), {coordinate(random), coordinate(random)}));
+        canvas->handleLabelsRotationAndScale();  // sizes the texts for the zoom, then runs the pass
+        drain();
+        clock->advance(1);
+        canvas->gatherVisibleLabels();
+
+        // The reference.
+        const cg::Rect visible = canvas->convertRectToView(canvas->bounds(), units.front()->superview().get());
+        const cg::Point middle{visible.midX(), visible.midY()};
+        std::vector<std::pair<float, WyvoLabelRef>> order;
+        for (const auto& u : units) {
+            const cg::Point c{u->frame().midX(), u->frame().midY()};
+            if (visible.contains(c))
+                order.emplace_back(static_cast<float>(std::hypot(c.x - middle.x, c.y - middle.y)), u);
+        }
+        std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        WyvoCanvas::VisibleTextLabels reference;
+        for (const auto& [distance, u] : order) {
+            if (canvas->doesLabel(u, reference)) continue;
+            if (limit < 0 || reference.size() < static_cast<std::size_t>(limit)) reference[{true, u->id}] = u;
+        }
+        std::set<Key> expected;
+        for (const auto& [key, label] : reference) expected.insert(key);
+        EXPECT_EQ(admitted(), expected);
+        EXPECT_GT(expected.size(), 10u);
+        EXPECT_LT(expected.size(), order.size());
+    }
+}
+
+// Adding map labels -----------------------------------------------------------------------------------
+
+TEST_F(CanvasLabelsTest, added_map_labels_land_in_their_layer_turned_by_whole_degrees_and_hidden_by_its_switch) {
+    auto& states = WyvoRenderingKitGlobalStates::sharedInstance();
+    states.setHideMapTextLabels(false);
+    auto text = WyvoLabel::initWithFrame(cg::Rect::make(10, 10, 1, 1), 1, {1}, "Gate", nullptr, std::nullopt,
+                                         std::nullopt, ui::Font::systemFontOfSize(17), 45.7, false);
+    canvas->addMapLabel(text);
+    auto picture = WyvoLabel::initWithFrame(cg::Rect::make(10, 10, 120, 40), 2, {1}, "Logo", nullptr, std::nullopt,
+                                            std::string("<svg viewBox=\"0 0 120 40\"/>"), std::optional<ui::Font>{},
+                                            90.0, false);
+    canvas->addMapLabel(picture);
+    EXPECT_FALSE(text->isHidden());
+    EXPECT_TRUE(picture->isHidden());
+    EXPECT_NEAR(std::atan2(text->transform().b, text->transform().a), 45 * std::numbers::pi / 180, 1e-9);
+    EXPECT_NEAR(std::atan2(picture->originalTransform.b, picture->originalTransform.a), 0, 1e-9)
+        << "not added yet";
+    drain();
+    EXPECT_EQ(canvas->getMapTextLabelsArrayOnFloor(), std::vector<WyvoLabelRef>{text});
+    EXPECT_EQ(canvas->getMapImageLabelsArrayOnFloor(), std::vector<WyvoLabelRef>{picture});
+    EXPECT_TRUE(canvas->getUnitLabelsArrayOnFloor().empty());
+    EXPECT_NEAR(std::atan2(picture->originalTransform.b, picture->originalTransform.a), std::numbers::pi / 2, 1e-9);
+}
+
+TEST_F(CanvasLabelsTest, label_passes_keep_texts_upright_at_screen_size_and_tall_texts_turned) {
+    canvas->setZoomScale(2);
+    canvas->baseView()->setTransform(cg::AffineTransform::makeRotation(std::numbers::pi));
+    auto tall = addUnit(1, "I", {100, 100});  // 8.5 x 20.4: turned
+    ASSERT_TRUE(tall->isRotated);
+    auto flat = addText(2, "Hall", {200, 200});
+    flat->rotateWithMap = false;
+    auto turning = addText(3, "Way", {300, 300});
+    turning->rotateWithMap = true;
+    turning->headsUp = true;
+    canvas->handleLabelsRotationAndScale();
+
+    const auto quarter = cg::AffineTransform::makeRotation(std::numbers::pi / 2);
+    const auto t = tall->textLabel->transform();
+    const auto e = cg::AffineTransform::concat(quarter, cg::AffineTransform::makeScale(0.5, 0.5));
+    EXPECT_NEAR(t.a, e.a, 1e-9);
+    EXPECT_NEAR(t.b, e.b, 1e-9);
+    EXPECT_NEAR(t.c, e.c, 1e-9);
+    EXPECT_NEAR(t.d, e.d, 1e-9);
+    EXPECT_EQ(flat->textLabel->transform(), cg::AffineTransform::makeScale(0.5, 0.5));
+    // The map is turned half a turn: the plain label is turned back, the heads-up one flipped.
+    EXPECT_NEAR(std::abs(std::atan2(flat->transform().b, flat->transform().a)), std::numbers::pi, 1e-6);
+    EXPECT_NEAR(std::abs(std::atan2(turning->transform().b, turning->transform().a)), std::numbers::pi, 1e-6);
+}
+
+}  // namespace
+}  // namespace wyvo
