@@ -177,6 +177,23 @@ void fade(WyvoLabel& label, bool hide) {
                                            });
 }
 
+// How many views ahead a loop over label views asks for their memory.
+constexpr std::size_t kPrefetchAhead = 8;
+
+void prefetchView(const ui::View* view) {
+    __builtin_prefetch(view);
+    __builtin_prefetch(reinterpret_cast<const char*>(view) + 64);
+}
+
+// The view's layer, once the view itself has arrived.
+void prefetchLayerOf(const ui::View* view) {
+    const ca::Layer* layer = view->layer().get();
+    __builtin_prefetch(layer);
+    __builtin_prefetch(reinterpret_cast<const char*>(layer) + 64);
+    if (const auto* label = dynamic_cast<const WyvoLabel*>(view); label && label->textLabel)
+        __builtin_prefetch(label->textLabel.get());
+}
+
 // Label ids to a number, without a node per entry (open addressing; ids are never removed).
 class IdSlots {
   public:
@@ -381,7 +398,11 @@ void WyvoCanvas::gatherVisibleLabels() {
         unitCandidates.reserve(views.size());
         IdSlots slot(views.size());
         bool replaced = false;
-        for (const auto& view : views) {
+        for (std::size_t i = 0; i < views.size(); ++i) {
+            // The views are separate objects far apart in memory: ask for the next ones early.
+            if (i + kPrefetchAhead < views.size()) prefetchView(views[i + kPrefetchAhead].get());
+            if (i + kPrefetchAhead / 2 < views.size()) prefetchLayerOf(views[i + kPrefetchAhead / 2].get());
+            const auto& view = views[i];
             auto* label = dynamic_cast<WyvoLabel*>(view.get());
             if (!label) continue;
             cg::Rect box;
@@ -446,7 +467,9 @@ void WyvoCanvas::gatherVisibleLabels() {
     auto place = [&](std::vector<Candidate>& candidates) {
         std::stable_sort(candidates.begin(), candidates.end(),
                          [](const Candidate& a, const Candidate& b) { return a.order < b.order; });
-        for (const auto& c : candidates) {
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            if (i + kPrefetchAhead < candidates.size()) prefetchView(candidates[i + kPrefetchAhead].label);
+            const Candidate& c = candidates[i];
             WyvoLabel& label = *c.label;
             const VisibleTextLabelKey& key = c.key;
             if (index.collides(&label, c.box)) {
