@@ -24,7 +24,8 @@ const std::vector<WyvoClusterLabel>& labels() {
     static const std::vector<WyvoClusterLabel> made = [] {
         std::mt19937 random(2026);
         std::uniform_real_distribution<double> coordinate(0, kMapSide);
-        const char* const names[] = {"Café", "Shoes & Bags", "Pharmacy", "Electronics and Home Appliances",
+        const char* const names[] = {"Café",      "Shoes & Bags",
+                                     "Pharmacy",  "Electronics and Home Appliances",
                                      "Restrooms", "Information Desk, Level 2"};
         std::vector<WyvoClusterLabel> list;
         list.reserve(kLabelCount);

@@ -91,7 +91,8 @@ bool WyvoQuadTreeNodeInsertData(quadTreeNode* node, WyvoQuadTreeNodeData data);
 // Calls `callback(const WyvoQuadTreeNodeData&)` for every stored point inside the box: a node's own
 // points in storage order, then its children topLeft, topRight, bottomLeft, bottomRight.
 template <class Callback>
-void WyvoQuadTreeGatherDataInRange(const quadTreeNode* node, const WyvoBoundingBox& range, Callback&& callback) {
+void WyvoQuadTreeGatherDataInRange(const quadTreeNode* node, const WyvoBoundingBox& range,
+                                   Callback&& callback) {
     if (!node || !WyvoBoundingBoxIntersectsBoudingBox(node->boundingBox, range)) return;
     for (const WyvoQuadTreeNodeData& point : node->points)
         if (WyvoBoundingBoxContainsData(range, point)) callback(point);

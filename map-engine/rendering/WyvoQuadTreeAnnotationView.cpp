@@ -11,7 +11,8 @@
 
 namespace wyvo {
 
-std::shared_ptr<WyvoQuadTreeAnnotationView> WyvoQuadTreeAnnotationView::create(WyvoQuadTreeAnnotationRef annotation) {
+std::shared_ptr<WyvoQuadTreeAnnotationView> WyvoQuadTreeAnnotationView::create(
+    WyvoQuadTreeAnnotationRef annotation) {
     std::shared_ptr<WyvoQuadTreeAnnotationView> view(new WyvoQuadTreeAnnotationView(std::move(annotation)));
     view->setupLabel();
     view->setCount(1);
@@ -39,7 +40,8 @@ void WyvoQuadTreeAnnotationView::setupLabel() {
 
 void WyvoQuadTreeAnnotationView::setCount(std::uint64_t count) {
     count_ = count;
-    const float side = std::round(44.0f * static_cast<float>(ScaledValueForValue(static_cast<double>(count))));
+    const float side =
+        std::round(44.0f * static_cast<float>(ScaledValueForValue(static_cast<double>(count))));
     setFrame(cg::Rect::make(0, 0, side, side));
     const double inner = side / 1.3;
     countLabel_->setFrame(CenterRect(cg::Rect::make(0, 0, inner, inner), RectCenter(bounds())));

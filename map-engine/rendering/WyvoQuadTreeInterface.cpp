@@ -19,7 +19,8 @@ std::shared_ptr<WyvoQuadTreeInterface>& sharedSlot() {
 // The cells [first, last] along one axis that a range [low, high] covers, kept to the cells that can
 // touch the tree's [boxLow, boxHigh]: cells beyond the tree hold nothing, so a huge rectangle costs no
 // more than the map.
-bool cellRange(double low, double high, double boxLow, double boxHigh, double f, double& first, double& last) {
+bool cellRange(double low, double high, double boxLow, double boxHigh, double f, double& first,
+               double& last) {
     first = std::floor(low * f);
     last = std::floor(high * f);
     first = std::max(first, std::floor(boxLow * f) - 1);
@@ -67,8 +68,8 @@ void WyvoQuadTreeInterface::buildLabelTreeInCanvas(const std::shared_ptr<WyvoCan
         data.reserve(labels.size());
         for (const WyvoClusterLabel& label : labels) data.push_back(WyvoDataFromLabelObject(label));
         const cg::Size size = map->bounds().size;
-        self->rootNode_ = WyvoQuadTreeBuildWithData(std::move(data), WyvoBoundingBoxMake(0, 0, size.width, size.height),
-                                                    kWyvoQuadTreeLabelCapacity);
+        self->rootNode_ = WyvoQuadTreeBuildWithData(
+            std::move(data), WyvoBoundingBoxMake(0, 0, size.width, size.height), kWyvoQuadTreeLabelCapacity);
     });
 }
 
@@ -115,7 +116,8 @@ std::vector<WyvoQuadTreeAnnotationRef> WyvoQuadTreeInterface::clusteredAnnotatio
     if (members.empty()) return clusters;
 
     auto emit = [&clusters](double sumX, double sumY, int count) {
-        clusters.push_back(std::make_shared<WyvoQuadTreeAnnotation>(cg::Point{sumX / count, sumY / count}, count));
+        clusters.push_back(
+            std::make_shared<WyvoQuadTreeAnnotation>(cg::Point{sumX / count, sumY / count}, count));
     };
     if (columns <= (members.size() * 4 + 4096) / rows) {
         // A grid no larger than a few times the points: sums per cell, read in cell order.

@@ -39,10 +39,12 @@ class WyvoQuadTreeInterface : public std::enable_shared_from_this<WyvoQuadTreeIn
     // The clusters of the cells over the rectangle (map pixels), cell by cell, columns outermost. Cells
     // are `cell / zoom` map pixels wide, `cell` being the cell size for the zoom and the width of the
     // canvas's map. No tree, no map, or a zoom that is not finite and above 0: none.
-    std::vector<WyvoQuadTreeAnnotationRef> clusteredAnnotationWithinMapRect(const cg::Rect& rect, double zoomScale,
+    std::vector<WyvoQuadTreeAnnotationRef> clusteredAnnotationWithinMapRect(const cg::Rect& rect,
+                                                                            double zoomScale,
                                                                             const WyvoCanvas& canvas) const;
     // The same over a map `mapWidth` pixels wide, for callers without a canvas.
-    std::vector<WyvoQuadTreeAnnotationRef> clusteredAnnotationWithinMapRect(const cg::Rect& rect, double zoomScale,
+    std::vector<WyvoQuadTreeAnnotationRef> clusteredAnnotationWithinMapRect(const cg::Rect& rect,
+                                                                            double zoomScale,
                                                                             double mapWidth) const;
 
     const quadTreeNode* rootNode() const { return rootNode_.get(); }

@@ -63,13 +63,14 @@ void WyvoRendering::updateClusterWithAnimation(bool /*animated*/) {
         if (!self || !self->canvas_) return;
         std::vector<WyvoQuadTreeAnnotationRef> clusters;
         if (self->quadTree_)
-            clusters = self->quadTree_->clusteredAnnotationWithinMapRect(self->canvas_->getVisibleRect(),
-                                                                         self->canvas_->zoomScale(), *self->canvas_);
+            clusters = self->quadTree_->clusteredAnnotationWithinMapRect(
+                self->canvas_->getVisibleRect(), self->canvas_->zoomScale(), *self->canvas_);
         self->updateMapViewAnnotationsWithAnnotations(std::move(clusters));
     });
 }
 
-void WyvoRendering::updateMapViewAnnotationsWithAnnotations(std::vector<WyvoQuadTreeAnnotationRef> annotations) {
+void WyvoRendering::updateMapViewAnnotationsWithAnnotations(
+    std::vector<WyvoQuadTreeAnnotationRef> annotations) {
     std::vector<WyvoQuadTreeAnnotationRef> add, remove;
     {
         const std::lock_guard<std::mutex> lock(annotationsMutex_);
@@ -102,9 +103,8 @@ void WyvoRendering::addAnnotations(const std::vector<WyvoQuadTreeAnnotationRef>&
         {
             const std::lock_guard<std::mutex> lock(annotationsMutex_);
             const std::string key = cluster->identityText();
-            const bool shown = std::any_of(annotations_.begin(), annotations_.end(), [&key](const auto& a) {
-                return a && a->identityText() == key;
-            });
+            const bool shown = std::any_of(annotations_.begin(), annotations_.end(),
+                                           [&key](const auto& a) { return a && a->identityText() == key; });
             if (shown) continue;
             annotations_.push_back(cluster);
         }
@@ -135,12 +135,12 @@ void WyvoRendering::addAnnotations(const std::vector<WyvoQuadTreeAnnotationRef>&
 void WyvoRendering::removeAnnotations(const std::vector<WyvoQuadTreeAnnotationRef>& annotations) {
     for (const auto& cluster : annotations) {
         if (!cluster) continue;
-        const auto found = std::find_if(annotationViewArray_.rbegin(), annotationViewArray_.rend(),
-                                        [&cluster](const WyvoMovingObjectRef& marker) {
-                                            const auto view =
-                                                std::dynamic_pointer_cast<WyvoQuadTreeAnnotationView>(marker->customView());
-                                            return view && view->annotation() == cluster;
-                                        });
+        const auto found = std::find_if(
+            annotationViewArray_.rbegin(), annotationViewArray_.rend(),
+            [&cluster](const WyvoMovingObjectRef& marker) {
+                const auto view = std::dynamic_pointer_cast<WyvoQuadTreeAnnotationView>(marker->customView());
+                return view && view->annotation() == cluster;
+            });
         if (found != annotationViewArray_.rend()) {
             const WyvoMovingObjectRef marker = *found;
             annotationViewArray_.erase(std::next(found).base());

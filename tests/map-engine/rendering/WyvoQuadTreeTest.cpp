@@ -29,10 +29,11 @@ std::vector<WyvoQuadTreeNodeData> gatherAll(const quadTreeNode* root, const Wyvo
     return found;
 }
 
-std::shared_ptr<WyvoQuadTreeInterface> treeOf(std::vector<WyvoQuadTreeNodeData> points, double width, double height) {
+std::shared_ptr<WyvoQuadTreeInterface> treeOf(std::vector<WyvoQuadTreeNodeData> points, double width,
+                                              double height) {
     auto tree = std::make_shared<WyvoQuadTreeInterface>();
     tree->setRootNode(WyvoQuadTreeBuildWithData(std::move(points), WyvoBoundingBoxMake(0, 0, width, height),
-                                               kWyvoQuadTreeLabelCapacity));
+                                                kWyvoQuadTreeLabelCapacity));
     return tree;
 }
 
@@ -46,15 +47,15 @@ TEST(WyvoQuadTreeTest, zoom_levels_and_cell_sizes_follow_the_map_width) {
     for (const Case& c : std::vector<Case>{
              {1, 2048, 3, 88},
              {16, 2048, 7, 64},
-             {0.3, 100, 0, 88},      // never below 0
-             {5, 20000, 8, 64},      // t = 6, log2(5) + 0.5 rounds down to 2
+             {0.3, 100, 0, 88},  // never below 0
+             {5, 20000, 8, 64},  // t = 6, log2(5) + 0.5 rounds down to 2
              {20, 20000, 10, 64},
              {20, 100000, 12, 32},
-             {0, 2048, 0, 88},       // not a zoom
+             {0, 2048, 0, 88},  // not a zoom
              {-2, 2048, 0, 88},
              {nan, 2048, 0, 88},
              {inf, 2048, 0, 88},
-             {16, 0, 0, 88},         // not a width
+             {16, 0, 0, 88},  // not a width
              {16, nan, 0, 88},
              {16, inf, 0, 88},
              {1e-300, 2048, 0, 88},  // too small for single precision
@@ -94,7 +95,8 @@ TEST(WyvoQuadTreeTest, points_outside_the_root_are_refused_and_its_edges_are_ins
     EXPECT_FALSE(WyvoQuadTreeNodeInsertData(nullptr, at(1, 1)));
 
     // Building leaves the outside ones out.
-    const auto built = WyvoQuadTreeBuildWithData({at(1, 1), at(200, 1), at(2, 2)}, WyvoBoundingBoxMake(0, 0, 100, 50), 4);
+    const auto built =
+        WyvoQuadTreeBuildWithData({at(1, 1), at(200, 1), at(2, 2)}, WyvoBoundingBoxMake(0, 0, 100, 50), 4);
     EXPECT_EQ(gatherAll(built.get(), WyvoBoundingBoxMake(-1e9, -1e9, 1e9, 1e9)).size(), 2u);
 }
 
@@ -146,17 +148,19 @@ TEST(WyvoQuadTreeTest, no_tree_no_zoom_or_a_far_rectangle_give_no_clusters) {
     EXPECT_TRUE(empty.clusteredAnnotationWithinMapRect(cg::Rect::make(0, 0, 100, 100), 1, 100).empty());
     const auto tree = treeOf({at(10, 10)}, 100, 100);
     for (double zoom : {0.0, -1.0, std::nan(""), double(INFINITY)})
-        EXPECT_TRUE(tree->clusteredAnnotationWithinMapRect(cg::Rect::make(0, 0, 100, 100), zoom, 100).empty()) << zoom;
+        EXPECT_TRUE(tree->clusteredAnnotationWithinMapRect(cg::Rect::make(0, 0, 100, 100), zoom, 100).empty())
+            << zoom;
     EXPECT_TRUE(tree->clusteredAnnotationWithinMapRect(cg::Rect::make(1e6, 1e6, 10, 10), 1, 100).empty());
     // A rectangle far larger than the map costs no more than the map.
-    const auto huge = tree->clusteredAnnotationWithinMapRect(cg::Rect::make(-1e15, -1e15, 2e15, 2e15), 20, 100);
+    const auto huge =
+        tree->clusteredAnnotationWithinMapRect(cg::Rect::make(-1e15, -1e15, 2e15, 2e15), 20, 100);
     ASSERT_EQ(huge.size(), 1u);
     EXPECT_EQ(huge[0]->count(), 1);
 }
 
 // Each cell summed over every point, with no tree: what the tree must give.
-std::vector<std::pair<cg::Point, int>> clustersByScan(const std::vector<cg::Point>& points, const cg::Rect& rect,
-                                                      double zoom, double width) {
+std::vector<std::pair<cg::Point, int>> clustersByScan(const std::vector<cg::Point>& points,
+                                                      const cg::Rect& rect, double zoom, double width) {
     const double f = zoom / WyvoCellSizeForZoomScale(zoom, width);
     std::vector<std::pair<cg::Point, int>> out;
     for (double c = std::floor(rect.minX() * f); c <= std::floor(rect.maxX() * f); ++c)
@@ -175,15 +179,16 @@ std::vector<std::pair<cg::Point, int>> clustersByScan(const std::vector<cg::Poin
 }
 
 // Each cell gathered from the tree on its own, as the grid is defined: the same sums, bit for bit.
-std::vector<std::pair<cg::Point, int>> clustersCellByCell(const quadTreeNode* root, const cg::Rect& rect, double zoom,
-                                                          double width) {
+std::vector<std::pair<cg::Point, int>> clustersCellByCell(const quadTreeNode* root, const cg::Rect& rect,
+                                                          double zoom, double width) {
     const double f = zoom / WyvoCellSizeForZoomScale(zoom, width);
     std::vector<std::pair<cg::Point, int>> out;
     for (double c = std::floor(rect.minX() * f); c <= std::floor(rect.maxX() * f); ++c)
         for (double r = std::floor(rect.minY() * f); r <= std::floor(rect.maxY() * f); ++r) {
             double sx = 0, sy = 0;
             int n = 0;
-            WyvoQuadTreeGatherDataInRange(root, WyvoBoundingBoxMake(c / f, r / f, c / f + 1 / f, r / f + 1 / f),
+            WyvoQuadTreeGatherDataInRange(root,
+                                          WyvoBoundingBoxMake(c / f, r / f, c / f + 1 / f, r / f + 1 / f),
                                           [&](const WyvoQuadTreeNodeData& p) {
                                               sx += p.x;
                                               sy += p.y;
@@ -201,16 +206,18 @@ TEST(WyvoQuadTreeTest, clusters_agree_with_a_plain_scan_and_with_each_cell_gathe
     std::vector<WyvoQuadTreeNodeData> data;
     for (int i = 0; i < 600; ++i) {
         // Some on cell borders, and repeated.
-        const cg::Point p = i % 3 ? cg::Point{x(random), y(random)} : cg::Point{std::round(x(random) / 44) * 44, 88};
+        const cg::Point p =
+            i % 3 ? cg::Point{x(random), y(random)} : cg::Point{std::round(x(random) / 44) * 44, 88};
         points.push_back(p);
         data.push_back(at(p.x, p.y));
     }
     const auto tree = treeOf(std::move(data), 3000, 2000);
-    for (auto [rect, zoom] : std::vector<std::pair<cg::Rect, double>>{{cg::Rect::make(0, 0, 3000, 2000), 1},
-                                                                       {cg::Rect::make(0, 0, 3000, 2000), 0.3},
-                                                                       {cg::Rect::make(0, 0, 3000, 2000), 8},  // sparse
-                                                                       {cg::Rect::make(400, 300, 200, 400), 6},
-                                                                       {cg::Rect::make(-50, -50, 700, 300), 2.5}}) {
+    for (auto [rect, zoom] :
+         std::vector<std::pair<cg::Rect, double>>{{cg::Rect::make(0, 0, 3000, 2000), 1},
+                                                  {cg::Rect::make(0, 0, 3000, 2000), 0.3},
+                                                  {cg::Rect::make(0, 0, 3000, 2000), 8},  // sparse
+                                                  {cg::Rect::make(400, 300, 200, 400), 6},
+                                                  {cg::Rect::make(-50, -50, 700, 300), 2.5}}) {
         const auto scanned = clustersByScan(points, rect, zoom, 3000);
         const auto alone = clustersCellByCell(tree->rootNode(), rect, zoom, 3000);
         const auto got = tree->clusteredAnnotationWithinMapRect(rect, zoom, 3000);
@@ -255,7 +262,8 @@ TEST(WyvoQuadTreeAnnotationViewTest, the_marker_grows_with_its_count) {
         EXPECT_EQ(view.frame(), cg::Rect::make(0, 0, side, side)) << count;
         EXPECT_EQ(view.countLabel()->text(), std::to_string(count));
         const double inner = side / 1.3;
-        EXPECT_EQ(view.countLabel()->frame(), cg::Rect::make((side - inner) / 2, (side - inner) / 2, inner, inner));
+        EXPECT_EQ(view.countLabel()->frame(),
+                  cg::Rect::make((side - inner) / 2, (side - inner) / 2, inner, inner));
     }
     EXPECT_EQ(view.annotation(), cluster);
     EXPECT_TRUE(view.needsDisplay());
@@ -284,7 +292,8 @@ TEST(WyvoQuadTreeAnnotationViewTest, the_roofed_square_is_drawn_in_device_pixels
     const auto& t = stroke.state.ctm;
     std::vector<cg::Point> corners;
     for (const auto& element : stroke.path.elements())
-        for (int i = 0; i < element.pointCount(); ++i) corners.push_back(element.points[static_cast<std::size_t>(i)]);
+        for (int i = 0; i < element.pointCount(); ++i)
+            corners.push_back(element.points[static_cast<std::size_t>(i)]);
     ASSERT_EQ(corners.size(), expected.size());
     for (std::size_t i = 0; i < corners.size(); ++i) {
         EXPECT_NEAR(corners[i].x, expected[i].x, 1e-9) << i;

@@ -47,7 +47,8 @@ class RecordingCanvas : public WyvoCanvas {
 
 std::string floorSvg(int width, int height) {
     return "<svg viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) +
-           "\"><style>.Units{fill:#00FF00;}</style><rect class=\"Units\" x=\"1\" y=\"1\" width=\"5\" height=\"5\"/></svg>";
+           "\"><style>.Units{fill:#00FF00;}</style><rect class=\"Units\" x=\"1\" y=\"1\" width=\"5\" "
+           "height=\"5\"/></svg>";
 }
 
 // A marker on a map: its count text and where it stands.
@@ -84,9 +85,10 @@ class WyvoRenderingClusteringTest : public ::testing::Test {
         pump();
     }
     void show(std::int64_t id, const std::function<void()>& shown = {}) {
-        kit->showMapWithId(id, floorSvg(2048, 1024), [&](bool, std::optional<ns::Dict>, std::optional<ns::Error>) {
-            if (shown) shown();
-        });
+        kit->showMapWithId(id, floorSvg(2048, 1024),
+                           [&](bool, std::optional<ns::Dict>, std::optional<ns::Error>) {
+                               if (shown) shown();
+                           });
     }
     // A unit label of the map centred on the point, its text in a text view as a text label has it.
     WyvoLabelRef label(std::int64_t mapId, double x, double y, const std::string& text = "Unit") {
@@ -101,13 +103,15 @@ class WyvoRenderingClusteringTest : public ::testing::Test {
     }
     std::vector<WyvoLabelRef> fiveAndOne(std::int64_t mapId) {
         std::vector<WyvoLabelRef> labels;
-        for (auto [x, y] : std::vector<std::pair<double, double>>{{10, 10}, {20, 10}, {30, 40}, {40, 50}, {50, 60}, {250, 400}})
+        for (auto [x, y] : std::vector<std::pair<double, double>>{
+                 {10, 10}, {20, 10}, {30, 40}, {40, 50}, {50, 60}, {250, 400}})
             labels.push_back(label(mapId, x, y));
         return labels;
     }
     std::vector<Marker> markersOn(std::int64_t mapId) const {
         std::vector<Marker> markers;
-        const auto layer = kit->searchForMapWithMapId(mapId)->getLayerWithName(WyvoRendering::kAnnotationsLayerName);
+        const auto layer =
+            kit->searchForMapWithMapId(mapId)->getLayerWithName(WyvoRendering::kAnnotationsLayerName);
         if (!layer) return markers;
         for (const auto& container : layer->subviews()) {
             const auto marker = std::dynamic_pointer_cast<WyvoMovingObject>(container->subviews().at(0));
@@ -164,7 +168,8 @@ TEST_F(WyvoRenderingClusteringTest, five_labels_in_one_cell_become_one_counted_m
     pump();
     ASSERT_NE(kit->quadTree()->rootNode(), nullptr);
     const WyvoBoundingBox box = kit->quadTree()->rootNode()->boundingBox;
-    EXPECT_EQ((std::vector<double>{box.minX, box.minY, box.maxX, box.maxY}), (std::vector<double>{0, 0, 2048, 1024}));
+    EXPECT_EQ((std::vector<double>{box.minX, box.minY, box.maxX, box.maxY}),
+              (std::vector<double>{0, 0, 2048, 1024}));
     for (const auto& l : labels) EXPECT_TRUE(l->isHidden());
 
     refresh();
@@ -192,7 +197,8 @@ TEST_F(WyvoRenderingClusteringTest, the_threshold_zoom_clusters_and_any_zoom_abo
     const auto labels = fiveAndOne(1);
     kit->enableLabelsClustering();
     pump();
-    for (const Case& c : std::vector<Case>{{5, 5, true}, {5, 5.001, false}, {5, 0.5, true}, {2, 3, false}, {2, 2, true}}) {
+    for (const Case& c :
+         std::vector<Case>{{5, 5, true}, {5, 5.001, false}, {5, 0.5, true}, {2, 3, false}, {2, 2, true}}) {
         kit->setLabelClusteringZoomScale(c.threshold);
         EXPECT_EQ(canvas->clusteringZoomScale(), c.threshold);
         canvas->setZoomScale(c.zoom);
@@ -242,7 +248,8 @@ TEST_F(WyvoRenderingClusteringTest, without_a_tree_every_marker_goes) {
     EXPECT_TRUE(kit->annotationViewArray().empty());
 }
 
-TEST_F(WyvoRenderingClusteringTest, new_markers_come_before_stale_ones_go_and_a_mean_that_stays_keeps_its_marker) {
+TEST_F(WyvoRenderingClusteringTest,
+       new_markers_come_before_stale_ones_go_and_a_mean_that_stays_keeps_its_marker) {
     auto labels = fiveAndOne(1);
     kit->enableLabelsClustering();
     pump();
