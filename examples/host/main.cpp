@@ -9,7 +9,9 @@
 // a PNG, prints the icons placed on each map, writes the ground floor once more with the first-aid icons
 // restyled red (floor-<id>-first-aid.png), routes between the first and the last destination, and last
 // restyles the ground floor from a style configuration with one destination's unit highlighted
-// (floor-<id>-styled.png).
+// (floor-<id>-styled.png). The units show their destinations' names and logos, and the venue's map
+// labels are on. Then it generates a venue whose names sit at their waypoints and cluster at low zoom,
+// starts it, and writes its first floor with counted markers and at zoom 6 with names.
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -20,6 +22,7 @@
 
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/CanvasToPng.hpp"
+#include "examples/host/GeneratedVenue.hpp"
 #include "examples/host/Labels.hpp"
 #include "examples/host/MovingObjects.hpp"
 #include "examples/host/PrintInstructions.hpp"
@@ -220,6 +223,9 @@ int showVenue(const std::string& host, const std::string& outDir) {
     options->autoReloadCache = false;
     options->showAllAmenities = true;  // toilets, information and first aid at their waypoints
     options->showAllPathTypes = true;  // stairs and elevators
+    options->applyDisplayMode = true;       // each unit shows its destination's name or logo
+    options->showAllTextMapLabels = true;   // the venue's map labels ("North Wing")
+    options->showAllImageMapLabels = true;
     options->stage = wyvo::WyvoCanvas::create(cg::Rect::make(0, 0, 1024, 700));
     options->stage->setBackgroundColor(ui::Color::white());
 
@@ -370,5 +376,6 @@ int main(int argc, char** argv) {
     }
     const std::string host = argc > 1 ? argv[1] : std::string(WYVO_SOURCE_DIR) + "/samples/venue";
     const std::string outDir = argc > 2 ? argv[2] : "out";
-    return showVenue(host, outDir);
+    if (const int failed = showVenue(host, outDir)) return failed;
+    return wyvo::host::showGeneratedVenue(outDir);
 }
