@@ -1,6 +1,8 @@
 #include "examples/host/GeneratedVenue.hpp"
 
+#include <cmath>
 #include <cstdio>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -112,8 +114,22 @@ int showGeneratedVenue(const std::string& outDir) {
     for (const auto& cluster : clusters) held += cluster->count();
     std::printf("  whole floor at zoom %.2f: %zu clusters holding %d labels\n", canvas->zoomScale(), clusters.size(),
                 held);
-    for (const auto& cluster : clusters)
-        std::printf("    (%.0f, %.0f): %d\n", cluster->coordinate().x, cluster->coordinate().y, cluster->count());
+    // The names each marker stands for: the tree's labels in the marker's cell.
+    const double f = canvas->zoomScale() / WyvoCellSizeForZoomScale(canvas->zoomScale(), map->width);
+    const auto& tree = controller.renderer()->quadTree();
+    for (const auto& cluster : clusters) {
+        const double column = std::floor(cluster->coordinate().x * f), row = std::floor(cluster->coordinate().y * f);
+        std::vector<std::string> names;
+        if (tree)
+            WyvoQuadTreeGatherDataInRange(
+                tree->rootNode(), WyvoBoundingBoxMake(column / f, row / f, (column + 1) / f, (row + 1) / f),
+                [&](const WyvoQuadTreeNodeData& point) { names.push_back(point.labelInfo.labelText); });
+        std::printf("    (%.0f, %.0f) %d:", cluster->coordinate().x, cluster->coordinate().y, cluster->count());
+        for (std::size_t i = 0; i < names.size() && i < 3; ++i)
+            std::printf("%s \"%s\"", i ? "," : "", names[i].empty() ? "(logo)" : names[i].c_str());
+        if (names.size() > 3) std::printf(" and %zu more", names.size() - 3);
+        std::printf("\n");
+    }
     if (clusters.empty() || !controller.renderer()->unitsHidden()) {
         std::fprintf(stderr, "generated venue: no clusters at the whole-floor zoom\n");
         return 1;
