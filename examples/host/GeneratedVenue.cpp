@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
-#include <string>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "map-engine/controller/Wyvo.hpp"
@@ -38,7 +38,8 @@ void runFor(double seconds) {
 }
 
 bool writeCanvas(const WyvoCanvas& canvas, const std::string& path) {
-    const cg::Image image = ca::Renderer::renderImage(*canvas.layer(), canvas.frame(), 1, ca::Color::make(1, 1, 1));
+    const cg::Image image =
+        ca::Renderer::renderImage(*canvas.layer(), canvas.frame(), 1, ca::Color::make(1, 1, 1));
     std::string error;
     if (image.isEmpty() || !image.writePNG(path, &error)) {
         std::fprintf(stderr, "generated venue: %s: %s\n", path.c_str(),
@@ -91,7 +92,8 @@ int showGeneratedVenue(const std::string& outDir) {
         auto& loop = ns::RunLoop::main();
         for (int i = 0; i < 3000 && !delegate->done; ++i) loop.advance(0.01);
     }
-    if (!delegate->done || delegate->failure || !engine->controller() || !engine->controller()->currentMap()) {
+    if (!delegate->done || delegate->failure || !engine->controller() ||
+        !engine->controller()->currentMap()) {
         std::fprintf(stderr, "generated venue: %s\n",
                      delegate->failure ? delegate->failure->text().c_str() : "not started in time");
         return 1;
@@ -101,9 +103,10 @@ int showGeneratedVenue(const std::string& outDir) {
     const auto& canvas = controller.stage();
     controller.setVisiblePointLabelLimit(ns::Value(kVisibleLabelLimit));
     const std::string stem = outDir + "/generated-map-" + std::to_string(map->id);
-    std::printf("Generated venue %lld (label type 1, clustering): map %lld (%.0f x %.0f), %zu unit labels -> %s\n",
-                static_cast<long long>(settings.venueId), static_cast<long long>(map->id), map->width, map->height,
-                canvas->getUnitLabelsArrayOnFloor().size(), folder.c_str());
+    std::printf(
+        "Generated venue %lld (label type 1, clustering): map %lld (%.0f x %.0f), %zu unit labels -> %s\n",
+        static_cast<long long>(settings.venueId), static_cast<long long>(map->id), map->width, map->height,
+        canvas->getUnitLabelsArrayOnFloor().size(), folder.c_str());
 
     // The whole floor: counted markers in place of the names.
     controller.fitBoundsInView(cg::Rect::make(0, 0, map->width, map->height));
@@ -112,19 +115,21 @@ int showGeneratedVenue(const std::string& outDir) {
     const auto clusters = controller.renderer()->annotations();
     int held = 0;
     for (const auto& cluster : clusters) held += cluster->count();
-    std::printf("  whole floor at zoom %.2f: %zu clusters holding %d labels\n", canvas->zoomScale(), clusters.size(),
-                held);
+    std::printf("  whole floor at zoom %.2f: %zu clusters holding %d labels\n", canvas->zoomScale(),
+                clusters.size(), held);
     // The names each marker stands for: the tree's labels in the marker's cell.
     const double f = canvas->zoomScale() / WyvoCellSizeForZoomScale(canvas->zoomScale(), map->width);
     const auto& tree = controller.renderer()->quadTree();
     for (const auto& cluster : clusters) {
-        const double column = std::floor(cluster->coordinate().x * f), row = std::floor(cluster->coordinate().y * f);
+        const double column = std::floor(cluster->coordinate().x * f),
+                     row = std::floor(cluster->coordinate().y * f);
         std::vector<std::string> names;
         if (tree)
             WyvoQuadTreeGatherDataInRange(
                 tree->rootNode(), WyvoBoundingBoxMake(column / f, row / f, (column + 1) / f, (row + 1) / f),
                 [&](const WyvoQuadTreeNodeData& point) { names.push_back(point.labelInfo.labelText); });
-        std::printf("    (%.0f, %.0f) %d:", cluster->coordinate().x, cluster->coordinate().y, cluster->count());
+        std::printf("    (%.0f, %.0f) %d:", cluster->coordinate().x, cluster->coordinate().y,
+                    cluster->count());
         for (std::size_t i = 0; i < names.size() && i < 3; ++i)
             std::printf("%s \"%s\"", i ? "," : "", names[i].empty() ? "(logo)" : names[i].c_str());
         if (names.size() > 3) std::printf(" and %zu more", names.size() - 3);
@@ -169,8 +174,9 @@ int showGeneratedVenue(const std::string& outDir) {
                 std::fprintf(stderr, "generated venue: two shown names overlap at zoom %.0f\n", kNamesZoom);
                 return 1;
             }
-    std::printf("  zoom %.2f: %zu names shown (limit %d), none overlapping, markers %s\n", canvas->zoomScale(),
-                shown.size(), kVisibleLabelLimit, controller.renderer()->unitsHidden() ? "shown" : "hidden");
+    std::printf("  zoom %.2f: %zu names shown (limit %d), none overlapping, markers %s\n",
+                canvas->zoomScale(), shown.size(), kVisibleLabelLimit,
+                controller.renderer()->unitsHidden() ? "shown" : "hidden");
     if (shown.empty() || static_cast<int>(shown.size()) > kVisibleLabelLimit) {
         std::fprintf(stderr, "generated venue: %zu names shown at zoom %.0f\n", shown.size(), kNamesZoom);
         return 1;

@@ -149,7 +149,8 @@ void WyvoController::applyMapLabelOptions(bool image, const ns::Dict& options) {
             label->scaleWithMap = options.getBool("scaleWithMap");
             label->rotateWithMap = options.getBool("rotateWithMap");
             label->headsUp = flip && !flip->isNull() ? flip->boolValue() : !image;
-            label->scale = scale && scale->isNumber() ? std::optional<float>(scale->floatValue()) : std::nullopt;
+            label->scale =
+                scale && scale->isNumber() ? std::optional<float>(scale->floatValue()) : std::nullopt;
         }
     }
 }
@@ -204,7 +205,8 @@ void WyvoController::setMapLabelWyvoFont(const std::shared_ptr<WyvoFont>& font) 
     if (font && mapLabels_) mapLabels_->setMapLabelsWyvoFont(font);
 }
 
-// Unit contents ----------------------------------------------------------------------------------------------
+// Unit contents
+// ----------------------------------------------------------------------------------------------
 
 WyvoLabelRef WyvoController::replaceUnitLabel(const ShapeRef& unit, std::int64_t& waypointId) {
     if (!unit || !mapLabels_) return nullptr;
@@ -216,7 +218,8 @@ WyvoLabelRef WyvoController::replaceUnitLabel(const ShapeRef& unit, std::int64_t
     return std::make_shared<WyvoLabel>();
 }
 
-WyvoWaypointPtr WyvoController::waypointForUnitLabel(std::int64_t waypointId, const WyvoBaseLayerRef& map) const {
+WyvoWaypointPtr WyvoController::waypointForUnitLabel(std::int64_t waypointId,
+                                                     const WyvoBaseLayerRef& map) const {
     if (activeVenue_) {
         if (map)
             if (const auto own = activeVenue_->maps.getById(map->mapId()))
@@ -235,8 +238,8 @@ void WyvoController::placeUnitLabel(const ShapeRef& unit, std::int64_t waypointI
     if (!map) return;
     const int labelType = activeVenue_ ? activeVenue_->labelType.value_or(0) : 0;
     if (!inBox && labelType != 0 && labelType != 1) return;  // made, not placed
-    WyvoRendering::UnitLabelPlacement placement{map, std::to_string(waypointId), label, std::nullopt, nullptr,
-                                                nullptr};
+    WyvoRendering::UnitLabelPlacement placement{
+        map, std::to_string(waypointId), label, std::nullopt, nullptr, nullptr};
     if (!inBox) {
         if (font) placement.font = *font;
         placement.wyvoFont = wyvoFont;
@@ -254,8 +257,8 @@ void WyvoController::placeUnitLabel(const ShapeRef& unit, std::int64_t waypointI
     });
 }
 
-void WyvoController::addText(const std::string& text, const ShapeRef& unit, const std::shared_ptr<ui::Font>& font,
-                             const WyvoFontRef& wyvoFont) {
+void WyvoController::addText(const std::string& text, const ShapeRef& unit,
+                             const std::shared_ptr<ui::Font>& font, const WyvoFontRef& wyvoFont) {
     std::int64_t waypointId = 0;
     if (!replaceUnitLabel(unit, waypointId)) return;
     const auto map = parentMapOf(*unit);
@@ -264,20 +267,21 @@ void WyvoController::addText(const std::string& text, const ShapeRef& unit, cons
     WyvoLabelRef label;
     WyvoFontRef description;
     if (font) {
-        label = mapLabels_->createLabelForUnitId(waypointId, text, unit->pathFrame, mapIds, nullptr, std::nullopt,
-                                                 std::optional<ui::Font>(*font), true);
+        label = mapLabels_->createLabelForUnitId(waypointId, text, unit->pathFrame, mapIds, nullptr,
+                                                 std::nullopt, std::optional<ui::Font>(*font), true);
     } else {
         description = wyvoFont;
         if (!description) description = venueLabelStyleFont();
         if (!description) description = std::make_shared<WyvoFont>();
-        label = mapLabels_->createLabelForUnitId(waypointId, text, unit->pathFrame, mapIds, nullptr, std::nullopt,
-                                                 description, true);
+        label = mapLabels_->createLabelForUnitId(waypointId, text, unit->pathFrame, mapIds, nullptr,
+                                                 std::nullopt, description, true);
     }
     label->loadTextLabel();
     placeUnitLabel(unit, waypointId, label, font, description, false);
 }
 
-void WyvoController::addText(const std::string& text, const ShapeRef& unit, const std::shared_ptr<ui::Font>& font) {
+void WyvoController::addText(const std::string& text, const ShapeRef& unit,
+                             const std::shared_ptr<ui::Font>& font) {
     addText(text, unit, font, nullptr);
 }
 
@@ -291,8 +295,8 @@ void WyvoController::addImage(const std::string& location, const ShapeRef& unit)
     const auto map = parentMapOf(*unit);
     std::vector<std::int64_t> mapIds;
     if (map) mapIds.push_back(map->mapId());
-    const auto label = mapLabels_->createLabelForUnitId(waypointId, std::nullopt, unit->pathFrame, mapIds, nullptr,
-                                                        location, std::optional<ui::Font>(), true);
+    const auto label = mapLabels_->createLabelForUnitId(waypointId, std::nullopt, unit->pathFrame, mapIds,
+                                                        nullptr, location, std::optional<ui::Font>(), true);
     placeUnitLabel(unit, waypointId, label, nullptr, nullptr, true);
 }
 
@@ -308,13 +312,15 @@ void WyvoController::showUnitContents(const ShapeRef& unit) {
         if (const auto label = mapLabels_->getLabelByUnitId(*id)) label->setHidden(false);
 }
 
-// Unit look-ups ----------------------------------------------------------------------------------------------
+// Unit look-ups
+// ----------------------------------------------------------------------------------------------
 
-void WyvoController::getUnitFromWaypoint(const WyvoWaypointPtr& waypoint, const ShapeHandler& completionHandler) {
+void WyvoController::getUnitFromWaypoint(const WyvoWaypointPtr& waypoint,
+                                         const ShapeHandler& completionHandler) {
     if (!completionHandler) return;
     if (!waypoint) {
-        completionHandler(nullptr,
-                          WyvoError::initWithErrorType(5, "Method must take WyvoWaypoint object input.", std::nullopt));
+        completionHandler(nullptr, WyvoError::initWithErrorType(
+                                       5, "Method must take WyvoWaypoint object input.", std::nullopt));
         return;
     }
     WyvoBaseLayerRef base;
@@ -344,8 +350,8 @@ void WyvoController::getUnitsFromDestination(const WyvoDestinationPtr& destinati
                                              const UnitsListHandler& completionHandler) {
     if (!completionHandler) return;
     if (!destination) {
-        completionHandler({}, WyvoError::initWithErrorType(5, "Method msut take WyvoDestination object input.",
-                                                           std::nullopt));
+        completionHandler({}, WyvoError::initWithErrorType(
+                                  5, "Method msut take WyvoDestination object input.", std::nullopt));
         return;
     }
     std::vector<ShapeRef> found;
@@ -361,7 +367,8 @@ void WyvoController::getUnitsFromDestination(const WyvoDestinationPtr& destinati
                 if (id == destination->id) found.push_back(unit);
     }
     if (found.empty()) {
-        completionHandler({}, WyvoError::initWithErrorType(6, "Units with given destination not found.", std::nullopt));
+        completionHandler(
+            {}, WyvoError::initWithErrorType(6, "Units with given destination not found.", std::nullopt));
         return;
     }
     completionHandler(std::move(found), nullptr);
@@ -370,8 +377,8 @@ void WyvoController::getUnitsFromDestination(const WyvoDestinationPtr& destinati
 // Display mode ---------------------------------------------------------------------------------------------
 
 void WyvoController::applyDisplayModeToUnits(const std::vector<ShapeRef>& units,
-                                             const std::shared_ptr<ui::Font>& font, const WyvoFontRef& wyvoFont,
-                                             bool loadImage) {
+                                             const std::shared_ptr<ui::Font>& font,
+                                             const WyvoFontRef& wyvoFont, bool loadImage) {
     for (const auto& unit : units) {
         if (!unit || !activeVenue_) continue;
         WyvoDestinationPtr shown;
@@ -417,7 +424,8 @@ void WyvoController::applyDisplayModeToUnits(const std::vector<ShapeRef>& units,
     applyDisplayModeToUnits(units, font, nullptr, true);
 }
 
-void WyvoController::applyDisplayModeToUnits(const std::vector<ShapeRef>& units, const WyvoFontRef& wyvoFont) {
+void WyvoController::applyDisplayModeToUnits(const std::vector<ShapeRef>& units,
+                                             const WyvoFontRef& wyvoFont) {
     applyDisplayModeToUnits(units, nullptr, wyvoFont, true);
 }
 
@@ -468,7 +476,8 @@ void WyvoController::applyDisplayModeToShownMap(const WyvoMapPtr& map, bool pars
         });
     } else {
         const auto last = mapFontDictionary_.find(key);
-        const bool same = last != mapFontDictionary_.end() && displayModeFont_ && last->second == *displayModeFont_;
+        const bool same =
+            last != mapFontDictionary_.end() && displayModeFont_ && last->second == *displayModeFont_;
         if (same) return;
         // Names are redrawn in the new font; logos already shown stay.
         getUnitsFromMap(map, [&](std::optional<std::vector<ShapeRef>> units, WyvoErrorPtr) {
@@ -481,7 +490,8 @@ void WyvoController::applyDisplayModeToShownMap(const WyvoMapPtr& map, bool pars
         mapFontDictionary_.erase(key);
 }
 
-// Label settings ---------------------------------------------------------------------------------------------
+// Label settings
+// ---------------------------------------------------------------------------------------------
 
 void WyvoController::setVisiblePointLabelLimit(const ns::Value& limit) {
     if (limit.isNumber() && stage_) stage_->setVisibleLimit(limit.intValue());

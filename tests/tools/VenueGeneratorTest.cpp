@@ -1,6 +1,6 @@
-#include "tools/VenueGenerator.hpp"
-
 #include <gtest/gtest.h>
+
+#include "tools/VenueGenerator.hpp"
 
 namespace wyvo::tools {
 namespace {

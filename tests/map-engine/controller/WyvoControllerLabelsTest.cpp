@@ -38,8 +38,9 @@ std::string unitsSvg(const std::vector<Unit>& units) {
         if (u.waypoint) svg += " waypoint-unit=\"" + std::to_string(u.waypoint) + "\"";
         svg += "/>\n";
         if (u.waypoint)
-            boxes += "<rect class=\"LBox\" x=\"" + std::to_string(u.x + 10) + "\" y=\"" + std::to_string(u.y + 10) +
-                     "\" width=\"80\" height=\"30\" waypoint-lbox=\"" + std::to_string(u.waypoint) + "\"/>\n";
+            boxes += "<rect class=\"LBox\" x=\"" + std::to_string(u.x + 10) + "\" y=\"" +
+                     std::to_string(u.y + 10) + "\" width=\"80\" height=\"30\" waypoint-lbox=\"" +
+                     std::to_string(u.waypoint) + "\"/>\n";
     }
     return svg + boxes;
 }
@@ -47,8 +48,8 @@ std::string unitsSvg(const std::vector<Unit>& units) {
 std::string floorSvg(int width, int height, const std::string& units) {
     const std::string w = std::to_string(width), h = std::to_string(height);
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 " + w + " " + h +
-           "\">\n<rect class=\"Background\" x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\"/>\n" + units +
-           "</svg>\n";
+           "\">\n<rect class=\"Background\" x=\"0\" y=\"0\" width=\"" + w + "\" height=\"" + h + "\"/>\n" +
+           units + "</svg>\n";
 }
 
 // The centre of a unit's label box and its waypoint.
@@ -60,7 +61,8 @@ cg::Point waypointAt(int x, int y) {
 }
 
 const char* const kLogo =
-    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"10\" height=\"10\"/></svg>";
+    "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><rect width=\"10\" "
+    "height=\"10\"/></svg>";
 
 // Map A (201): units for destinations 1 (name), 2 and 3 (name and logo), 4 (logo without a picture:
 // name), 5 (mode 3: nothing), 6 (also on map B), and a unit without ids. Map B (202): destination 6.
@@ -80,8 +82,9 @@ struct LabelVenue {
         venue->labelType = labelType;
         venue->clustering = clustering;
         if (labelStyle)
-            venue->mapTemplateData = ns::Dict{
-                {"labelStyle", ns::Dict{{"fontFamily", "DejaVu Serif"}, {"fontSize", 12}, {"fill", "#336699"}}}};
+            venue->mapTemplateData =
+                ns::Dict{{"labelStyle",
+                          ns::Dict{{"fontFamily", "DejaVu Serif"}, {"fontSize", 12}, {"fill", "#336699"}}}};
         a = makeMap(201, 600, 400,
                     floorSvg(600, 400,
                              unitsSvg({{10, 10, "1", 11},
@@ -114,8 +117,10 @@ struct LabelVenue {
         auto text = std::make_shared<WyvoMapLabel>();
         text->id = 1;
         text->name = "North Wing";
-        text->mapLabelInstances.add(std::make_shared<WyvoMapLabelInstance>(WyvoMapLabelInstance{10, 201, {300, 150}, 0}));
-        text->mapLabelInstances.add(std::make_shared<WyvoMapLabelInstance>(WyvoMapLabelInstance{11, 202, {200, 150}, 0}));
+        text->mapLabelInstances.add(
+            std::make_shared<WyvoMapLabelInstance>(WyvoMapLabelInstance{10, 201, {300, 150}, 0}));
+        text->mapLabelInstances.add(
+            std::make_shared<WyvoMapLabelInstance>(WyvoMapLabelInstance{11, 202, {200, 150}, 0}));
         venue->mapLabels.add(text);
         auto picture = std::make_shared<WyvoMapLabel>();
         picture->id = 2;
@@ -183,8 +188,8 @@ class WyvoControllerLabelsTest : public EngineTest {
         return out;
     }
     ShapeRef unitShape(const WyvoMapPtr& map, std::size_t index) {
-        const auto units =
-            WyvoController::getUnitShapesFromBaseLayer(controller->renderer()->searchForMapWithMapId(map->id));
+        const auto units = WyvoController::getUnitShapesFromBaseLayer(
+            controller->renderer()->searchForMapWithMapId(map->id));
         return units && index < units->size() ? (*units)[index] : nullptr;
     }
 
@@ -217,14 +222,18 @@ TEST_F(WyvoControllerLabelsTest, text_map_labels_are_made_once_per_map_also_afte
     controller->showAllImageMapLabels();
     controller->hideAllImageMapLabels();
     pump();
-    EXPECT_TRUE(controller->renderer()->searchForMapWithMapId(201)->getLayerWithName(kMapTextLabelLayerName)->isHidden());
+    EXPECT_TRUE(controller->renderer()
+                    ->searchForMapWithMapId(201)
+                    ->getLayerWithName(kMapTextLabelLayerName)
+                    ->isHidden());
     EXPECT_FALSE(controller->statesDictionary().getBool("showTextMapLabels"));
     ASSERT_EQ(labelsIn(fixture->a, kMapImageLabelLayerName).size(), 1u);
     EXPECT_TRUE(WyvoRenderingKitGlobalStates::sharedInstance().hideMapTextLabels());
     EXPECT_TRUE(WyvoRenderingKitGlobalStates::sharedInstance().hideMapImageLabels());
 }
 
-TEST_F(WyvoControllerLabelsTest, the_label_style_applies_only_with_stored_options_and_an_empty_dictionary_counts) {
+TEST_F(WyvoControllerLabelsTest,
+       the_label_style_applies_only_with_stored_options_and_an_empty_dictionary_counts) {
     make(LabelVenue(0, false, true));
     show(fixture->a);
     controller->showAllTextMapLabels();  // no stored options: the registry's map font
@@ -281,7 +290,8 @@ TEST_F(WyvoControllerLabelsTest, new_options_reach_existing_labels_and_the_same_
     EXPECT_EQ(image->scale, std::nullopt);
     EXPECT_TRUE(text->headsUp);
     EXPECT_TRUE(text->scaleWithMap);
-    EXPECT_EQ(controller->statesDictionary().getDict("textMapLabelOptions"), (ns::Dict{{"scaleWithMap", true}}));
+    EXPECT_EQ(controller->statesDictionary().getDict("textMapLabelOptions"),
+              (ns::Dict{{"scaleWithMap", true}}));
 }
 
 TEST_F(WyvoControllerLabelsTest, an_unknown_map_label_type_makes_nothing_and_blocks_nothing) {
@@ -316,7 +326,8 @@ TEST_F(WyvoControllerLabelsTest, display_mode_chooses_name_logo_or_nothing_per_u
 
     // Without loading images the logo unit is left as it is, and names take the new font.
     const auto serif = std::make_shared<ui::Font>("DejaVu Serif", 11);
-    controller->applyDisplayModeToUnits({unitShape(fixture->a, 0), unitShape(fixture->a, 1)}, serif, nullptr, false);
+    controller->applyDisplayModeToUnits({unitShape(fixture->a, 0), unitShape(fixture->a, 1)}, serif, nullptr,
+                                        false);
     pump();
     EXPECT_EQ(controller->mapLabels()->getLabelByUnitId(12), logo);
     EXPECT_EQ(controller->mapLabels()->getLabelByUnitId(11)->font, *serif);
@@ -386,7 +397,9 @@ TEST_F(WyvoControllerLabelsTest, unit_contents_replace_hide_and_show) {
 TEST_F(WyvoControllerLabelsTest, units_of_a_destination_come_in_one_answer_in_location_order) {
     make(LabelVenue());
     std::vector<std::pair<std::vector<ShapeRef>, WyvoErrorPtr>> answers;
-    auto record = [&](std::vector<ShapeRef> units, WyvoErrorPtr error) { answers.emplace_back(units, error); };
+    auto record = [&](std::vector<ShapeRef> units, WyvoErrorPtr error) {
+        answers.emplace_back(units, error);
+    };
 
     controller->getUnitsFromDestination(fixture->venue->destinations.getById(6), record);  // parses A and B
     ASSERT_EQ(answers.size(), 1u);
@@ -506,9 +519,10 @@ TEST_F(WyvoControllerLabelsTest, a_label_style_is_read_with_its_defaults) {
         std::string family, fill;
         double size;
     };
-    for (const Case& c : {Case{ns::Dict{{"fontFamily", "DejaVu Serif"}, {"fontSize", 20}, {"fill", "#FF0000"}},
-                               "DejaVu Serif", "#FF0000", 20},
-                          Case{ns::Dict{}, "", "", 17}}) {
+    for (const Case& c :
+         {Case{ns::Dict{{"fontFamily", "DejaVu Serif"}, {"fontSize", 20}, {"fill", "#FF0000"}},
+               "DejaVu Serif", "#FF0000", 20},
+          Case{ns::Dict{}, "", "", 17}}) {
         const auto font = controller->parseToWyvoFont(c.style);
         EXPECT_EQ(font->fontFamily, c.family);
         EXPECT_EQ(font->fill, c.fill);
