@@ -147,8 +147,8 @@ GeneratedVenue generateVenue(const VenueSettings& settings) {
     venue["id"] = settings.venueId;
     venue["name"] = settings.name;
     venue["defaultBuildingId"] = 10;
-    venue["labelType"] = 0;
-    venue["clustering"] = false;
+    venue["labelType"] = settings.labelType;
+    venue["clustering"] = settings.clustering;
     venue["mapTemplate"] = {
         {"mapStyle", Json::array({{{"layerName", "Units"}, {"fill", "#EAF0F6"}, {"stroke", "#8FA6BF"}, {"strokeWidth", 2}},
                                   {{"layerName", "Corridors"}, {"fill", "#FBFAF6"}}})},

@@ -17,6 +17,8 @@ struct VenueSettings {
     int floors = 3;
     int roomsPerFloor = 30;
     bool decorate = true;  // logos, map labels, named shops; off for very large venues
+    int labelType = 0;         // 0: unit labels in their label boxes, 1: at their waypoints
+    bool clustering = false;   // unit labels cluster at low zoom
 };
 
 struct GeneratedVenue {

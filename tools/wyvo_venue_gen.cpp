@@ -1,4 +1,5 @@
 // wyvo-venue-gen <output-folder> [--venue-id N] [--name TEXT] [--floors F] [--rooms R] [--plain]
+//                [--label-type T] [--clustering]
 // Writes a generated venue bundle into <output-folder>/<venue-id>/.
 #include <cstdio>
 #include <cstdlib>
@@ -8,7 +9,8 @@
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s <output-folder> [--venue-id N] [--name TEXT] [--floors F] [--rooms R] [--plain]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <output-folder> [--venue-id N] [--name TEXT] [--floors F] [--rooms R] [--plain] [--label-type T] [--clustering]\n",
+                     argv[0]);
         return 2;
     }
     wyvo::tools::VenueSettings settings;
@@ -37,6 +39,8 @@ int main(int argc, char** argv) {
         else if (a == "--floors") settings.floors = static_cast<int>(number(1, 200));
         else if (a == "--rooms") settings.roomsPerFloor = static_cast<int>(number(1, 50000));
         else if (a == "--plain") settings.decorate = false;
+        else if (a == "--label-type") settings.labelType = static_cast<int>(number(0, 1));
+        else if (a == "--clustering") settings.clustering = true;
         else {
             std::fprintf(stderr, "unknown option %s\n", a.c_str());
             return 2;

@@ -54,42 +54,13 @@ void forEachLabelledUnit(const WyvoActiveVenue& venue, const WyvoMapPtr& map, co
     }
 }
 
-std::optional<std::string> logoOf(const WyvoDestination& destination) {
-    if (destination.displayMode != 2) return std::nullopt;
-    for (const auto& uri : destination.uris.getAll())
-        if (uri && uri->resourceType == "svg-logo") return uri->path;
-    return std::nullopt;
-}
-
-std::set<std::int64_t>& labelledMaps() {
-    static std::set<std::int64_t> maps;
-    return maps;
-}
-
 }  // namespace
 
 void prepareLabels(WyvoController& controller, const WyvoMapPtr& map) {
-    const auto venue = controller.activeVenue();
-    const auto labels = controller.mapLabels();
     const auto& canvas = controller.stage();
-    if (!venue || !labels || !map || !canvas) return;
-    const auto base = controller.renderer()->searchForMapWithMapId(map->id);
-    if (base && canvas->currentMap() == base && labelledMaps().insert(map->id).second) {
-        const WyvoFontRef font = labelStyleFont(*venue);
-        forEachLabelledUnit(*venue, map, *base, [&](const WyvoDestinationPtr& destination,
-                                                    const WyvoWaypointPtr& waypoint) {
-            const auto logo = logoOf(*destination);
-            auto label = labels->createLabelForUnitId(*waypoint->id, logo ? std::nullopt : destination->name,
-                                                      cg::Rect::zero(), {map->id}, nullptr, logo, font, true);
-            if (!logo) label->loadTextLabel();
-            controller.renderer()->addLabelToLBoxWithLabelDict(
-                {base, std::to_string(*waypoint->id), label, std::nullopt, nullptr, nullptr});
-        });
-        // The venue's map labels, shown.
-        controller.renderer()->setStates(false, kMapTextLabelLayerName);
-        controller.renderer()->setStates(false, kMapImageLabelLayerName);
-        labels->createMapLabels(venue->mapLabels.getAll(), map->id, canvas, font);
-    }
+    if (!map || !canvas) return;
+    // The engine placed the names, logos and map labels when the map was shown; they take the
+    // canvas's zoom here.
     ns::RunLoop::main().runUntilIdle();
     canvas->handleLabelsRotationAndScale();
     ns::RunLoop::main().runUntilIdle();

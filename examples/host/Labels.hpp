@@ -1,16 +1,15 @@
 #pragma once
-// The example host's labels: each unit's destination (its name, or its logo when the destination shows
-// one) in the unit's label box, and the venue's map labels, placed through the controller's label
-// registry and render kit before a floor is drawn; a floor drawn at zoom 2; and a floor in fixed-size
-// label mode on a canvas of its own, whose shown names must not overlap.
+// The example host's labels: the engine puts each unit's destination (its name, or its logo) in the
+// unit's label box and the venue's map labels on every floor it shows (the start-up options ask for
+// them); the host refits them to its zoom before a floor is drawn, draws a floor at zoom 2, and draws a
+// floor in fixed-size label mode on a canvas of its own, whose shown names must not overlap.
 #include <string>
 
 #include "map-engine/controller/WyvoController.hpp"
 
 namespace wyvo::host {
 
-// Places the labels of the shown map (once per map) and refits them to the canvas's zoom. Call with the
-// map shown, before drawing it.
+// Refits the labels of the shown map to the canvas's zoom. Call with the map shown, before drawing it.
 void prepareLabels(WyvoController& controller, const WyvoMapPtr& map);
 
 // The map shown at zoom `zoom` about its middle, labels placed, written as a PNG.

@@ -9,12 +9,14 @@
 // a PNG, prints the icons placed on each map, writes the ground floor once more with the first-aid icons
 // restyled red (floor-<id>-first-aid.png), routes between the first and the last destination, and last
 // restyles the ground floor from a style configuration with one destination's unit highlighted
-// (floor-<id>-styled.png), lists the ground floor's destinations as the AR screen's search does and
-// draws the AR screen's banner, badge and search list (ar-views.png), has a finger choose an alternative
-// route on the canvas (route-choice-<map id>.png), then the AR layer's route manager routes from a
-// ground-floor shop to the top floor and the user's marker walks the route (navigation-step-1.png and -2.png),
-// and last the AR screen's map panel shows the ground floor upright and tilted (panel-upright.png and
-// panel-tilted.png).
+// (floor-<id>-styled.png). The units show their destinations' names and logos, and the venue's map
+// labels are on. It lists the ground floor's destinations as the AR screen's search does and draws the AR
+// screen's banner, badge and search list (ar-views.png), has a finger choose an alternative route on the
+// canvas (route-choice-<map id>.png), then the AR layer's route manager routes from a ground-floor shop to
+// the top floor and the user's marker walks the route (navigation-step-1.png and -2.png), and the AR
+// screen's map panel shows the ground floor upright and tilted (panel-upright.png and panel-tilted.png).
+// Last it generates a venue whose names sit at their waypoints and cluster at low zoom, starts it, and
+// writes its first floor with counted markers and at zoom 6 with names.
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -26,6 +28,7 @@
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/ARViews.hpp"
 #include "examples/host/CanvasToPng.hpp"
+#include "examples/host/GeneratedVenue.hpp"
 #include "examples/host/Labels.hpp"
 #include "examples/host/MapPanel.hpp"
 #include "examples/host/MovingObjects.hpp"
@@ -229,6 +232,9 @@ int showVenue(const std::string& host, const std::string& outDir) {
     options->autoReloadCache = false;
     options->showAllAmenities = true;  // toilets, information and first aid at their waypoints
     options->showAllPathTypes = true;  // stairs and elevators
+    options->applyDisplayMode = true;       // each unit shows its destination's name or logo
+    options->showAllTextMapLabels = true;   // the venue's map labels ("North Wing")
+    options->showAllImageMapLabels = true;
     options->stage = wyvo::WyvoCanvas::create(cg::Rect::make(0, 0, 1024, 700));
     options->stage->setBackgroundColor(ui::Color::white());
 
@@ -396,5 +402,6 @@ int main(int argc, char** argv) {
     }
     const std::string host = argc > 1 ? argv[1] : std::string(WYVO_SOURCE_DIR) + "/samples/venue";
     const std::string outDir = argc > 2 ? argv[2] : "out";
-    return showVenue(host, outDir);
+    if (const int failed = showVenue(host, outDir)) return failed;
+    return wyvo::host::showGeneratedVenue(outDir);
 }

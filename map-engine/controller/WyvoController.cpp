@@ -1,5 +1,4 @@
-// The map controller: creation, forgetting state, lazily made fields, and the operations of features
-// still to come.
+// The map controller: creation, forgetting state and lazily made fields.
 #include "map-engine/controller/WyvoController.hpp"
 
 #include <utility>
@@ -42,6 +41,7 @@ void WyvoController::destroyActiveVenue() {
     pendingIconStyles_.clear();
     if (stage_) stage_->removeIconsArray();
     mapLabels_.reset();
+    displayModeFont_.reset();
     // `core` is never set (see core()), so there is no service to ask here.
 }
 
@@ -72,16 +72,5 @@ const std::shared_ptr<WyvoASGrid>& WyvoController::grid() {
     if (!grid_ && activeVenue_) grid_ = activeVenue_->getGrid();
     return grid_;
 }
-
-// Operations of features still to come ------------------------------------------------------------------
-
-void WyvoController::showAllImageMapLabelsWithOptions(const ns::Dict&) {}
-void WyvoController::showAllTextMapLabelsWithOptions(const ns::Dict&) {}
-void WyvoController::parseAllMapLabelsByType(const std::string&, const ns::Dict&) {}
-void WyvoController::setMapLabelFont(const std::shared_ptr<ui::Font>&) {}
-void WyvoController::setMapLabelWyvoFont(const std::shared_ptr<WyvoFont>&) {}
-void WyvoController::applyDisplayModeToAllUnitsWithFont(const std::shared_ptr<ui::Font>&) {}
-void WyvoController::applyDisplayModeToAllUnitsWithWyvoFont(const std::shared_ptr<WyvoFont>&) {}
-void WyvoController::applyDisplayModeToShownMap(const WyvoMapPtr&, bool) {}
 
 }  // namespace wyvo

@@ -28,6 +28,7 @@
 #include "corekit/WyvoPathPerFloor.hpp"
 #include "corekit/WyvoWCore.hpp"
 #include "map-engine/controller/WyvoControllerDelegate.hpp"
+#include "map-engine/controller/WyvoDisplayModeFont.hpp"
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
 #include "map-engine/rendering/WyvoIconView.hpp"
@@ -267,16 +268,88 @@ class WyvoController : public WyvoRenderingKitDelegate,
         return iconDefaultStyles_[kind];
     }
 
-    // Operations of features still to come; they do nothing yet. -------------------------------------
-    void showAllImageMapLabelsWithOptions(const ns::Dict& options);
-    void showAllTextMapLabelsWithOptions(const ns::Dict& options);
+    // Map labels, unit contents and the unit display mode (WyvoControllerLabels.cpp) -----------------
+    // Map labels of a type ("image": those with an SVG picture, "text": the others) are made for a map
+    // once, the first time they are wanted while it is shown, with the stored options of the type
+    // (statesDictionary "imageMapLabelOptions" / "textMapLabelOptions"); with stored options the venue's
+    // label style (template "labelStyle") gives the text labels' font, else the options' own
+    // "mapTextLabelFont" (a dictionary of the label-style keys). Unit contents are unit labels kept by the
+    // unit's first "waypoint-unit" id; a new one replaces the old (emptied, left in its layer) and is
+    // placed on a later turn of the main queue: in the unit's label box (label type 0, and every logo)
+    // or on the unit's waypoint (label type 1); another label type places none.
+    using UnitsListHandler = std::function<void(std::vector<ShapeRef> units, WyvoErrorPtr error)>;
+
+    // A type other than "image" or "text" makes nothing (logged). The options are not read: the
+    // stored ones are used.
     void parseAllMapLabelsByType(const std::string& type, const ns::Dict& options);
+    // Show: the type's labels start shown, are made for the shown map and the type's layer is shown on
+    // every parsed map; the setting holds for maps shown later. With options: unless they equal the
+    // stored ones (key order aside), every label of the type already made takes them first
+    // ("scaleWithMap", "rotateWithMap" off when absent; "flipWithRotation" off for image labels and on
+    // for text labels when absent; "scale"); they are then stored. Hide: new labels start hidden, the
+    // layers are hidden, maps shown later get none.
+    void showAllImageMapLabels();
+    void showAllImageMapLabelsWithOptions(const ns::Dict& options);
+    void hideAllImageMapLabels();
+    void showAllTextMapLabels();
+    void showAllTextMapLabelsWithOptions(const ns::Dict& options);
+    void hideAllTextMapLabels();
+    // Fonts of the map labels held; null changes nothing.
     void setMapLabelFont(const std::shared_ptr<ui::Font>& font);
     void setMapLabelWyvoFont(const std::shared_ptr<WyvoFont>& font);
+    // A label style {"fontFamily", "fontSize", "fill"}: family and fill as given (empty when absent: the
+    // system font and the default colour draw), size 17 when absent.
+    WyvoFontRef parseToWyvoFont(const ns::Dict& style) const;
+    // The venue template's "labelStyle" read so; null without one.
+    WyvoFontRef venueLabelStyleFont() const;
+
+    // The text in the unit: the platform font when given, else the description, else the venue's label
+    // style (or a default description). Nothing for a null unit or one without a "waypoint-unit" id.
+    void addText(const std::string& text, const ShapeRef& unit, const std::shared_ptr<ui::Font>& font,
+                 const WyvoFontRef& wyvoFont);
+    void addText(const std::string& text, const ShapeRef& unit, const std::shared_ptr<ui::Font>& font);
+    void addText(const std::string& text, const ShapeRef& unit, const WyvoFontRef& wyvoFont);
+    // The SVG document at the location (web address, file URL or path) in the unit's label box.
+    void addImage(const std::string& location, const ShapeRef& unit);
+    void hideUnitContents(const ShapeRef& unit);
+    void showUnitContents(const ShapeRef& unit);
+
+    // The unit listing the waypoint, once per listing; (null, null) once when none does (or the map has
+    // no units); (null, type 5) for a null waypoint; (null, error) when its map cannot be parsed.
+    void getUnitFromWaypoint(const WyvoWaypointPtr& waypoint, const ShapeHandler& completionHandler);
+    // The units listing the destination on each of its locations' maps, in location order, once per
+    // listing; answered once: (units, null), or ([], type 6) when there are none, ([], type 5) for a null
+    // destination. A map that cannot be parsed adds nothing.
+    void getUnitsFromDestination(const WyvoDestinationPtr& destination, const UnitsListHandler& completionHandler);
+
+    // Each unit shows its destinations' content by the highest display mode among them (the earlier on
+    // a tie): 1 the name, 2 the "svg-logo" (loadImage) or the name without one; otherwise, or mode 2
+    // without loadImage, the unit is left as it is. Then, with the venue's clustering, the clusters are
+    // rebuilt and refreshed kClusteringDelay seconds later.
+    void applyDisplayModeToUnits(const std::vector<ShapeRef>& units, const std::shared_ptr<ui::Font>& font,
+                                 const WyvoFontRef& wyvoFont, bool loadImage);
+    void applyDisplayModeToUnits(const std::vector<ShapeRef>& units);
+    void applyDisplayModeToUnits(const std::vector<ShapeRef>& units, const std::shared_ptr<ui::Font>& font);
+    void applyDisplayModeToUnits(const std::vector<ShapeRef>& units, const WyvoFontRef& wyvoFont);
+    // The display mode on, with the font (null: the 17-point system font) or the description (null: the
+    // venue's label style, else a default one), for the shown map now and for every map shown later.
     void applyDisplayModeToAllUnitsWithFont(const std::shared_ptr<ui::Font>& font);
     void applyDisplayModeToAllUnitsWithWyvoFont(const std::shared_ptr<WyvoFont>& font);
-    // The display-mode contents of the units of the map just shown (parsedNow: read for this show).
+    // The venue's label style when it has one, else the system font.
+    void applyDisplayModeToAllUnits();
+    // The display-mode contents of the units of the map just shown (parsedNow: read for this show); a
+    // map shown again gets new names only when the display-mode font changed since.
     void applyDisplayModeToShownMap(const WyvoMapPtr& map, bool parsedNow);
+    static constexpr double kClusteringDelay = 0.1;
+
+    // A number: the most point labels the visible-label pass shows. Anything else is ignored.
+    void setVisiblePointLabelLimit(const ns::Value& limit);
+    // A number: the zoom scale at or below which unit labels cluster. Anything else is ignored.
+    void setZoomScaleForLabelClustering(const ns::Value& zoomScale);
+
+    // The display-mode font in force ("displayModeFont"), and the one each map's units were last given.
+    const std::optional<WyvoDisplayModeFont>& displayModeFont() const { return displayModeFont_; }
+    const std::map<std::string, WyvoDisplayModeFont>& mapFontDictionary() const { return mapFontDictionary_; }
 
     // Moving objects, snapping, rerouting and the user's marker (WyvoControllerMovingObjects.cpp) -------
     // Points are in map pixels. Snapping follows the object's settings (the user's marker's for the
@@ -473,7 +546,6 @@ class WyvoController : public WyvoRenderingKitDelegate,
     ns::Dict& statesDictionary() { return statesDictionary_; }
     std::vector<std::int64_t>& imageLabelPlottedMaps() { return imageLabelPlottedMaps_; }
     std::vector<std::int64_t>& textLabelPlottedMaps() { return textLabelPlottedMaps_; }
-    ns::Dict& mapFontDictionary() { return mapFontDictionary_; }
     ns::Dict& emptyUnitStyledMaps() { return emptyUnitStyledMaps_; }
     ns::Dict& destUnitStyledMaps() { return destUnitStyledMaps_; }
     // The venue's wayfinding grid, fetched on first use and kept.
@@ -536,7 +608,7 @@ class WyvoController : public WyvoRenderingKitDelegate,
     std::map<std::string, WyvoRoute> currentPathsPerFloor_;
     ns::Dict statesDictionary_;
     std::vector<std::int64_t> imageLabelPlottedMaps_, textLabelPlottedMaps_;
-    ns::Dict mapFontDictionary_, emptyUnitStyledMaps_, destUnitStyledMaps_;
+    ns::Dict emptyUnitStyledMaps_, destUnitStyledMaps_;
     std::shared_ptr<WyvoASGrid> grid_;
     ns::Dict styles_;
     std::weak_ptr<WyvoControllerDelegate> delegate_;
@@ -565,6 +637,15 @@ class WyvoController : public WyvoRenderingKitDelegate,
     void blockGrid(const char* what, const WyvoWaypointPtr& a, const WyvoWaypointPtr& b, bool block);
     // Labels.
     std::shared_ptr<WyvoLabels> mapLabels_ = std::make_shared<WyvoLabels>();
+    // Map labels, unit contents and the display mode (WyvoControllerLabels.cpp).
+    std::optional<WyvoDisplayModeFont> displayModeFont_;
+    std::map<std::string, WyvoDisplayModeFont> mapFontDictionary_;
+    void setMapLabelsShown(bool image, bool shown, const std::optional<ns::Dict>& options);
+    void applyMapLabelOptions(bool image, const ns::Dict& options);
+    void placeUnitLabel(const ShapeRef& unit, std::int64_t waypointId, const WyvoLabelRef& label,
+                        const std::shared_ptr<ui::Font>& font, const WyvoFontRef& wyvoFont, bool inBox);
+    WyvoLabelRef replaceUnitLabel(const ShapeRef& unit, std::int64_t& waypointId);
+    WyvoWaypointPtr waypointForUnitLabel(std::int64_t waypointId, const WyvoBaseLayerRef& map) const;
 };
 
 using WyvoControllerRef = std::shared_ptr<WyvoController>;

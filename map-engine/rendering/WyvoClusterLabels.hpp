@@ -21,8 +21,9 @@ struct WyvoClusterLabel {
     int labelId = 0;
 };
 
-// The labels of the shown map's "unitLabels" layer, in layer order; none without a map or layer. A
-// label's text is its own when it is a text view, else that of its first inner text view.
+// The unit labels of the shown map (the canvas's getUnitLabelsArrayOnFloor, in layer order); none
+// without a map or layer. A label's text is that of its text view, "" without one; its id is the
+// label's id (the unit's waypoint id).
 std::vector<WyvoClusterLabel> getUnitLabelsForClustering(const WyvoCanvas& canvas);
 
 }  // namespace wyvo

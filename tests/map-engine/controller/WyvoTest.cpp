@@ -229,5 +229,22 @@ TEST_F(WyvoStartTest, map_events_are_passed_on_to_the_delegate) {
     EXPECT_EQ(wyvo->controller()->delegate(), wyvo);
 }
 
+TEST_F(WyvoStartTest, the_display_mode_option_alone_names_the_first_maps_units_in_the_system_font) {
+    auto options = validOptions();
+    options->venueId = 16;
+    options->applyDisplayMode = true;  // as the indoor-map bridge starts the engine: no font
+    auto wyvo = start(options);
+    ASSERT_NE(wyvo->controller(), nullptr);
+    const auto& labels = wyvo->controller()->mapLabels();
+    ASSERT_NE(labels, nullptr);
+    std::vector<std::string> names;
+    for (const auto& label : options->stage->getUnitLabelsArrayOnFloor()) {
+        names.push_back(label->text.value_or(""));
+        EXPECT_EQ(label->font, ui::Font::systemFontOfSize(17));
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"Bakery", "Books"}));
+    EXPECT_EQ(wyvo->controller()->mapFontDictionary().at("601"), WyvoDisplayModeFont(ui::Font::systemFontOfSize(17)));
+}
+
 }  // namespace
 }  // namespace wyvo

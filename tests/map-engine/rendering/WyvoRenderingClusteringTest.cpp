@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "map-engine/rendering/WyvoCanvas.hpp"
+#include "map-engine/rendering/WyvoLabel.hpp"
 #include "map-engine/rendering/WyvoQuadTreeAnnotationView.hpp"
 #include "map-engine/rendering/WyvoRendering.hpp"
 #include "platform/foundation/Log.hpp"
@@ -89,15 +90,19 @@ class WyvoRenderingClusteringTest : public ::testing::Test {
                                if (shown) shown();
                            });
     }
-    // A unit label of the map centred on the point.
-    ui::LabelRef label(std::int64_t mapId, double x, double y, const std::string& text = "Unit") {
-        auto view = std::make_shared<ui::Label>(cg::Rect::make(x - 20, y - 10, 40, 20));
-        view->setText(text);
+    // A unit label of the map centred on the point, its text in a text view as a text label has it.
+    WyvoLabelRef label(std::int64_t mapId, double x, double y, const std::string& text = "Unit") {
+        auto view = std::make_shared<WyvoLabel>(cg::Rect::make(x - 20, y - 10, 40, 20));
+        view->isUnitLabel = true;
+        view->id = nextLabelId++;
+        view->textLabel = std::make_shared<ui::Label>(cg::Rect::make(0, 0, 40, 20));
+        view->textLabel->setText(text);
+        view->addSubview(view->textLabel);
         kit->searchForMapWithMapId(mapId)->getLayerWithName(kUnitLabelsLayerName)->addSubview(view);
         return view;
     }
-    std::vector<ui::LabelRef> fiveAndOne(std::int64_t mapId) {
-        std::vector<ui::LabelRef> labels;
+    std::vector<WyvoLabelRef> fiveAndOne(std::int64_t mapId) {
+        std::vector<WyvoLabelRef> labels;
         for (auto [x, y] : std::vector<std::pair<double, double>>{
                  {10, 10}, {20, 10}, {30, 40}, {40, 50}, {50, 60}, {250, 400}})
             labels.push_back(label(mapId, x, y));
@@ -128,7 +133,31 @@ class WyvoRenderingClusteringTest : public ::testing::Test {
     std::shared_ptr<ns::ManualClock> clock = std::make_shared<ns::ManualClock>(100);
     std::shared_ptr<RecordingCanvas> canvas = RecordingCanvas::make(cg::Rect::make(0, 0, 320, 480));
     std::shared_ptr<WyvoRendering> kit = std::make_shared<WyvoRendering>(canvas);
+    std::int64_t nextLabelId = 1;
 };
+
+TEST_F(WyvoRenderingClusteringTest, the_tree_holds_the_unit_labels_with_their_texts_and_ids_and_nothing_else) {
+    label(1, 100, 100, "Café");
+    // A logo: a unit label without a text view.
+    auto logo = std::make_shared<WyvoLabel>(cg::Rect::make(180, 90, 40, 20));
+    logo->isUnitLabel = true;
+    logo->id = 77;
+    kit->searchForMapWithMapId(1)->getLayerWithName(kUnitLabelsLayerName)->addSubview(logo);
+    // A view of another kind in the layer is no unit label.
+    kit->searchForMapWithMapId(1)->getLayerWithName(kUnitLabelsLayerName)->addSubview(
+        std::make_shared<ui::Label>(cg::Rect::make(300, 300, 10, 10)));
+    kit->enableLabelsClustering();
+    pump();
+    const quadTreeNode* root = kit->quadTree()->rootNode();
+    ASSERT_NE(root, nullptr);
+    ASSERT_EQ(root->pointCount(), 2);
+    EXPECT_EQ(root->points[0].labelInfo.labelText, "Café");
+    EXPECT_EQ(root->points[0].labelInfo.labelId, 1);
+    EXPECT_EQ((cg::Point{root->points[0].x, root->points[0].y}), (cg::Point{100, 100}));
+    EXPECT_EQ(root->points[1].labelInfo.labelText, "");
+    EXPECT_EQ(root->points[1].labelInfo.labelId, 77);
+    EXPECT_EQ((cg::Point{root->points[1].x, root->points[1].y}), (cg::Point{200, 100}));
+}
 
 TEST_F(WyvoRenderingClusteringTest, five_labels_in_one_cell_become_one_counted_marker_at_their_mean) {
     const auto labels = fiveAndOne(1);
