@@ -617,7 +617,7 @@ class WyvoController : public WyvoRenderingKitDelegate,
     static constexpr std::size_t kKeptObstacleIndexes = 16;
     std::vector<std::shared_ptr<const ObstacleIndex>> obstacleIndexes_;
     // Canvas events (WyvoControllerEvents.cpp): the label clusters refresh after a zoom or pan ends
-    // (venue clustering on). Left empty until the render kit clusters labels.
+    // (venue clustering on).
     void refreshLabelClustersAfterGesture();
     // Route drawing steps (WyvoControllerRoutes.cpp).
     enum class PathFamily { templateStyle, plainStyle, optimal, alternative };

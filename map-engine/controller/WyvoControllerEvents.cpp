@@ -139,7 +139,7 @@ void WyvoController::canvasScrollViewDidRotateByDegrees(WyvoCanvas& canvas, floa
 }
 
 void WyvoController::refreshLabelClustersAfterGesture() {
-    // The render kit's animated cluster update goes here once label clustering is built.
+    if (renderer_) renderer_->updateClusterWithAnimation(true);
 }
 
 }  // namespace wyvo

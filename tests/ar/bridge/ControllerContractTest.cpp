@@ -288,24 +288,7 @@ TEST_F(ControllerContract, layer_interactivity_reaches_parsed_maps_on_the_main_q
     EXPECT_TRUE(layerOf(102, "Units")->interactive());
 }
 
-// getUnitsFromDestination belongs to the engine's map-label and display-mode operations, being built
-// in parallel; the call is made only once the controller has it, so that this file builds either way.
-template <class Controller>
-concept HasUnitsFromDestination = requires(Controller& c, WyvoDestinationPtr d) {
-    c.getUnitsFromDestination(d, [](std::vector<ShapeRef>, WyvoErrorPtr) {});
-};
-
-template <class Controller>
-void askUnitsFromDestination(Controller& controller, const WyvoDestinationPtr& destination,
-                             const std::function<void(std::vector<ShapeRef>, WyvoErrorPtr)>& handler) {
-    if constexpr (HasUnitsFromDestination<Controller>)
-        controller.getUnitsFromDestination(destination, handler);
-    else
-        ADD_FAILURE() << "the controller has no getUnitsFromDestination yet";
-}
-
-// Waits for the engine's unit operations of destinations (map labels and unit display mode).
-TEST_F(ControllerContract, DISABLED_units_of_a_destination_are_answered_once_within_the_call) {
+TEST_F(ControllerContract, units_of_a_destination_are_answered_once_within_the_call) {
     auto controller = start();
     struct Answer {
         int calls = 0;
@@ -314,7 +297,7 @@ TEST_F(ControllerContract, DISABLED_units_of_a_destination_are_answered_once_wit
     };
     auto ask = [&](std::int64_t id) {
         Answer a;
-        askUnitsFromDestination(*controller, wyvo->activeVenue()->destinations.getById(id),
+        controller->getUnitsFromDestination(wyvo->activeVenue()->destinations.getById(id),
                                 [&](std::vector<ShapeRef> units, WyvoErrorPtr error) {
                                     ++a.calls;
                                     a.units = std::move(units);

@@ -366,5 +366,26 @@ TEST_F(WyvoControllerEventsTest, zoom_and_pan_ends_go_on_to_the_delegate_before_
     EXPECT_EQ(delegate->heard.back().event, "endPan");
 }
 
+TEST_F(WyvoControllerEventsTest, zoom_and_pan_ends_refresh_the_clusters_only_with_venue_clustering) {
+    const auto& renderer = controller->renderer();
+    struct Case {
+        bool clustering;
+        bool zoom;  // else a pan
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}, Case{false, true}}) {
+        venue->clustering = c.clustering;
+        ns::RunLoop::main().advance(1);  // past the refresh throttle
+        const auto before = renderer->lastClusterUpdate();
+        if (c.zoom) {
+            canvas->pinch(1.5, {100, 100});
+            canvas->endPinching();
+        } else {
+            ui::GestureDriver::pan(*canvas, {onCanvas({100, 100}), onCanvas({150, 120})});
+        }
+        const bool refreshed = renderer->lastClusterUpdate() != before;
+        EXPECT_EQ(refreshed, c.clustering) << (c.zoom ? "zoom" : "pan") << " end, clustering " << c.clustering;
+    }
+}
+
 }  // namespace
 }  // namespace wyvo
