@@ -449,6 +449,16 @@ class WyvoController : public WyvoRenderingKitDelegate,
     // legs); null when none was given.
     const WyvoStyleRef& currentPathStyle() const { return currentPathStyle_; }
 
+    // Units of a destination (WyvoControllerDestinationUnits.cpp) --------------------------------------
+    // The unit shapes (layer "Units") whose "data-unit" list holds the destination's id, for each of its
+    // locations in order (parsing the map first; a map that cannot be parsed adds nothing), once per
+    // matching entry. The handler is called once, within the call: (units, null) when any were found,
+    // else (empty, type 6 "Units with given destination not found."); no destination gives (empty, type
+    // 5 "Method msut take WyvoDestination object input.").
+    using DestinationUnitsHandler = std::function<void(std::vector<ShapeRef> units, WyvoErrorPtr error)>;
+    void getUnitsFromDestination(const WyvoDestinationPtr& destination,
+                                 const DestinationUnitsHandler& completionHandler);
+
     // State ---------------------------------------------------------------------------------------
 
     // Declared for the data service, but never set: the entry object keeps the service, and destroying
