@@ -25,6 +25,7 @@
 #include "examples/host/ARViews.hpp"
 #include "examples/host/CanvasToPng.hpp"
 #include "examples/host/Labels.hpp"
+#include "examples/host/MapManager.hpp"
 #include "examples/host/MovingObjects.hpp"
 #include "examples/host/NavigationWalk.hpp"
 #include "examples/host/PrintInstructions.hpp"
@@ -355,7 +356,10 @@ int showVenue(const std::string& host, const std::string& outDir) {
         return 1;
 
     // The AR layer's route manager, walked along a route to the top floor.
-    return wyvo::host::walkRouteWithNavigationManager(controller, outDir) ? 0 : 1;
+    if (!wyvo::host::walkRouteWithNavigationManager(controller, outDir)) return 1;
+
+    // The AR layer's indoor map: a map manager on the venue, driven as the AR screen drives it.
+    return wyvo::host::runMapManager(host, outDir) ? 0 : 1;
 }
 
 // A command-line number: the whole text must be one finite number.
