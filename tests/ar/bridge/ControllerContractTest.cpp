@@ -304,8 +304,7 @@ void askUnitsFromDestination(Controller& controller, const WyvoDestinationPtr& d
         ADD_FAILURE() << "the controller has no getUnitsFromDestination yet";
 }
 
-// Waits for the engine's unit operations of destinations (map labels and unit display mode).
-TEST_F(ControllerContract, DISABLED_units_of_a_destination_are_answered_once_within_the_call) {
+TEST_F(ControllerContract, units_of_a_destination_are_answered_once_within_the_call) {
     auto controller = start();
     struct Answer {
         int calls = 0;

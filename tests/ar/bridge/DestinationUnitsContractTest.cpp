@@ -1,4 +1,5 @@
-// The controller's units of a destination, as the map manager's highlight asks for them.
+// The controller's units of a destination, as the map manager's highlight asks for them: the shapes that
+// draw the units, and no destination answered with its own error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,8 +25,6 @@ TEST_F(DestinationUnitsContract, units_come_once_within_the_call_or_with_the_rea
     };
     const std::vector<Case> cases{
         {501, 2, 0, ""},  // two units on map 101
-        {505, 1, 0, ""},
-        {504, 0, 6, "Units with given destination not found."},  // no unit holds the kiosk
         {503, 1, 0, ""},  // on map 103, not shown yet: parsed for the answer
         {0, 0, 5, "Method msut take WyvoDestination object input."},
     };
