@@ -31,6 +31,7 @@
 #include "examples/host/GeneratedVenue.hpp"
 #include "examples/host/Labels.hpp"
 #include "examples/host/MapPanel.hpp"
+#include "examples/host/MapManager.hpp"
 #include "examples/host/MovingObjects.hpp"
 #include "examples/host/NavigationWalk.hpp"
 #include "examples/host/PrintInstructions.hpp"
@@ -365,8 +366,11 @@ int showVenue(const std::string& host, const std::string& outDir) {
 
     // The AR layer's route manager, walked along a route to the top floor.
     if (!wyvo::host::walkRouteWithNavigationManager(controller, outDir)) return 1;
-    // The map panel, upright and tilted (last: the canvas stays in the panel).
-    return wyvo::host::showMapPanel(controller, outDir) ? 0 : 1;
+    // The map panel, upright and tilted (the canvas stays in the panel).
+    if (!wyvo::host::showMapPanel(controller, outDir)) return 1;
+
+    // The AR layer's indoor map: a map manager on the venue, driven as the AR screen drives it.
+    return wyvo::host::runMapManager(host, outDir) ? 0 : 1;
 }
 
 // A command-line number: the whole text must be one finite number.

@@ -1,0 +1,146 @@
+#pragma once
+// What the localization flow tests share: the screen that walks the routes it is given, and a fixture
+// that runs the flow on the sample files on real worker threads (a loopback token service, the stored AR
+// map of the sample venue's ground floor, anchors resolved by the simulated service as a generated walk
+// passes them) and plays the screen's frames, pushes and checks.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ar/data/ARMapData.hpp"
+#include "ar/data/Network.hpp"
+#include "ar/data/TokenService.hpp"
+#include "ar/localization/ARLocalizationViewModel.hpp"
+#include "ar/localization/CloudAnchorLocalization.hpp"
+#include "platform/arkit/ARWalkFrameSource.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "services/cloud-anchors/SimulatedCloudAnchorService.hpp"
+#include "services/realtime-db/DatabaseApp.hpp"
+#include "services/token-server/TokenServer.hpp"
+
+namespace wyvo::testing {
+
+inline const std::string kSamples = std::string(WYVO_SOURCE_DIR) + "/samples/ar/";
+constexpr double kFrameTime = 1.0 / 30;
+
+class WalkingScreen : public ARNavigationable {
+  public:
+    void startNavigation(IndoorMapId to, const std::vector<scn::SCNVector3>& path) override {
+        events.push_back("start " + std::to_string(to));
+        route = path;
+    }
+    void navigationInstructionUpdated(const NavigationInstruction& instruction) override {
+        events.push_back("instruction " + instruction.content());
+    }
+    void reachedDestination() override { events.push_back("reached"); }
+    void onNavigationError(const std::string& message) override { events.push_back("error " + message); }
+    void stopNavigation() override { events.push_back("stop"); }
+
+    std::vector<std::string> events;
+    std::vector<scn::SCNVector3> route;
+};
+
+class LocalizationFlowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ns::RunLoop::main().resetForTesting();
+        ns::RunLoop::main().setClock(clock);
+        ns::GlobalQueue::shared().resetForTesting();  // real worker threads
+        TokenService service;
+        service.port = tokenServer.start();
+        TokenService::setShared(service);
+        DatabaseApp::resetForTesting();
+        ARMapData::configure(ns::Dict{{"googleAppID", "1:42:app:ab"},
+                                      {"gcmSenderID", "42"},
+                                      {"databaseURL", "file://" + kSamples + "ar-maps.json"}});
+    }
+    void TearDown() override {
+        for (auto& timer : timers) timer->invalidate();
+        model.reset();
+        ns::GlobalQueue::shared().drain();
+        tokenServer.stop();
+        TokenService::setShared(TokenService{});
+        ns::GlobalQueue::shared().resetForTesting();
+        ns::RunLoop::main().resetForTesting();
+        DatabaseApp::resetForTesting();
+    }
+
+    std::vector<std::string> states() const {
+        std::lock_guard lock(mutex);
+        return heard;
+    }
+
+    // Turns the main queue (no time passes) until `done` holds; false after 30 s of real time.
+    static bool pumpUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            ns::RunLoop::main().runUntilIdle();
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // One camera frame: time moves a frame on (the screen's timers fire), the frame goes to the view
+    // model, and the route side runs as the screen runs it every frame.
+    void frame(const arkit::ARFrame& f) {
+        ns::RunLoop::main().advance(kFrameTime);
+        camera = {f.camera.transform.columns[3].x, f.camera.transform.columns[3].y,
+                  f.camera.transform.columns[3].z};
+        model->updateFrame(f);
+        ns::RunLoop::main().runUntilIdle();
+        if (model->isNavigating()) {
+            model->getUserArrowPosition(camera);
+            userNode->setPosition(camera);
+            model->endNavigationIfReached(*destinationNode, *userNode);
+        }
+    }
+
+    void walk(std::vector<scn::simd_float3> points) {
+        arkit::ARWalkFrameSource source(std::move(points), {1.2, 30.0, clock->now()});
+        while (auto f = source.nextFrame()) frame(*f);
+    }
+
+    // Stands still at the camera's place until `done` holds or `seconds` have passed.
+    void stand(double seconds, const std::function<bool()>& done) {
+        arkit::ARFrame f;
+        f.camera.transform = scn::matrix_identity_float4x4;
+        f.camera.transform.columns[3] = {camera.x, camera.y, camera.z, 1};
+        f.camera.trackingState = arkit::ARTrackingState::normal;
+        for (double t = 0; t < seconds && !done(); t += kFrameTime) {
+            f.timestamp = clock->now() + kFrameTime;
+            frame(f);
+        }
+    }
+
+    std::size_t count(const std::string& state) const {
+        const auto all = states();
+        return static_cast<std::size_t>(std::count(all.begin(), all.end(), state));
+    }
+
+    std::shared_ptr<ns::ManualClock> clock = std::make_shared<ns::ManualClock>();
+    TokenServer tokenServer{"sample-token"};
+    std::shared_ptr<SimulatedCloudAnchorService> cloudAnchors =
+        std::make_shared<SimulatedCloudAnchorService>(CloudAnchorScenario::load(kSamples + "anchors.json"));
+    std::shared_ptr<WalkingScreen> screen = std::make_shared<WalkingScreen>();
+    std::shared_ptr<ARLocalizationViewModel> model;
+    std::vector<std::shared_ptr<ns::Timer>> timers;
+    std::shared_ptr<scn::SCNNode> userNode = scn::SCNNode::node();
+    std::shared_ptr<scn::SCNNode> destinationNode = scn::SCNNode::node();
+    scn::SCNVector3 camera{0, 0, 0};
+
+    mutable std::mutex mutex;
+    std::vector<std::string> heard;  // states, marked where they came from
+    ns::LogCapture console;
+};
+
+}  // namespace wyvo::testing
