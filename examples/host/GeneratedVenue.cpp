@@ -49,11 +49,12 @@ bool writeCanvas(const WyvoCanvas& canvas, const std::string& path) {
     return true;
 }
 
-// The host's own zoom ends here: it asks for the clusters of the new view (at most one refresh in
-// 0.1 s, so it waits that long first).
-void refreshClusters(WyvoController& controller) {
+// The host's own zoom ends here, as a pinch's would: the canvas's label passes, then the controller
+// hides the names and refreshes the clusters of the new view (at most one refresh in 0.1 s, so it waits
+// that long first).
+void endZoom(WyvoCanvas& canvas) {
     runFor(WyvoRendering::kClusterRefreshInterval + 0.01);
-    controller.renderer()->updateClusterWithAnimation(true);
+    canvas.scrollViewDidEndZooming(canvas, nullptr, canvas.zoomScale());
     ns::RunLoop::main().runUntilIdle();
 }
 
@@ -111,7 +112,7 @@ int showGeneratedVenue(const std::string& outDir) {
     // The whole floor: counted markers in place of the names.
     controller.fitBoundsInView(cg::Rect::make(0, 0, map->width, map->height));
     ns::RunLoop::main().runUntilIdle();
-    refreshClusters(controller);
+    endZoom(*canvas);
     const auto clusters = controller.renderer()->annotations();
     int held = 0;
     for (const auto& cluster : clusters) held += cluster->count();
@@ -161,8 +162,7 @@ int showGeneratedVenue(const std::string& outDir) {
     controller.setMapTransform(
         std::make_shared<WyvoTransform>(focus.x, focus.y, kNamesZoom, 0.0, std::nullopt, 0));
     ns::RunLoop::main().runUntilIdle();
-    refreshClusters(controller);
-    canvas->scrollViewDidEndZooming(*canvas, nullptr, canvas->zoomScale());  // the label pass of a zoom's end
+    endZoom(*canvas);
     runFor(1);
     std::vector<cg::Rect> shown;
     for (const auto& label : canvas->getUnitLabelsArrayOnFloor())

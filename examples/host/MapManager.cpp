@@ -7,6 +7,7 @@
 
 #include "ar/bridge/WyvoManager.hpp"
 #include "ar/common/WyvoConfig.hpp"
+#include "examples/host/HostClock.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/graphics/Image.hpp"
@@ -74,6 +75,7 @@ bool runMapManager(const std::string& host, const std::string& outDir) {
         return false;
     }
     std::printf("  start-up: map initialised\n");
+    const HostClock clock;  // once started, the map's animations and waits take no real time
 
     // The map panel sizes the view it is given.
     const auto view = map->getIndoorMapView();
