@@ -526,14 +526,29 @@ std::vector<ShapeRef> WyvoSVGParser::gatherShapeDataInContext(
     for (const ElementRecord& record : elements) {
         ShapeRef shape;
         switch (record.kind) {
-            case ElementKind::path: shape = gatherPath(record); break;
-            case ElementKind::polygon: shape = gatherPolygon(record); break;
-            case ElementKind::circle: shape = gatherCircle(record); break;
-            case ElementKind::ellipse: shape = gatherEllipse(record); break;
-            case ElementKind::polyline: shape = gatherPolyline(record); break;
-            case ElementKind::rect: shape = gatherRect(record); break;
-            case ElementKind::line: shape = gatherLine(record); break;
-            case ElementKind::none: break;
+            case ElementKind::path:
+                shape = gatherPath(record);
+                break;
+            case ElementKind::polygon:
+                shape = gatherPolygon(record);
+                break;
+            case ElementKind::circle:
+                shape = gatherCircle(record);
+                break;
+            case ElementKind::ellipse:
+                shape = gatherEllipse(record);
+                break;
+            case ElementKind::polyline:
+                shape = gatherPolyline(record);
+                break;
+            case ElementKind::rect:
+                shape = gatherRect(record);
+                break;
+            case ElementKind::line:
+                shape = gatherLine(record);
+                break;
+            case ElementKind::none:
+                break;
         }
         if (shape) shapes.push_back(std::move(shape));
     }
@@ -542,9 +557,9 @@ std::vector<ShapeRef> WyvoSVGParser::gatherShapeDataInContext(
 }
 
 ShapeRef WyvoSVGParser::gatherPolygon(const ElementRecord& record) const {
-    auto shape =
-        std::make_shared<Polygon>(ns::Value(), "polygon", std::string(get(record, Attribute::klass)), mapMeta(record),
-                                  nullptr, formatSVGPoints(get(record, Attribute::points), true), true);
+    auto shape = std::make_shared<Polygon>(ns::Value(), "polygon", std::string(get(record, Attribute::klass)),
+                                           mapMeta(record), nullptr,
+                                           formatSVGPoints(get(record, Attribute::points), true), true);
     if (hasTransformationMatrix()) shape->setTransformationMatrix(transformationMatrix_);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, true));
@@ -552,10 +567,10 @@ ShapeRef WyvoSVGParser::gatherPolygon(const ElementRecord& record) const {
 }
 
 ShapeRef WyvoSVGParser::gatherRect(const ElementRecord& record) const {
-    auto shape = std::make_shared<Rectangle>(
-        ns::Value(), "rect", std::string(get(record, Attribute::klass)), mapMeta(record), nullptr,
-        number(record, Attribute::x), number(record, Attribute::y), number(record, Attribute::width),
-        number(record, Attribute::height), true);
+    auto shape = std::make_shared<Rectangle>(ns::Value(), "rect", std::string(get(record, Attribute::klass)),
+                                             mapMeta(record), nullptr, number(record, Attribute::x),
+                                             number(record, Attribute::y), number(record, Attribute::width),
+                                             number(record, Attribute::height), true);
     const std::string_view transform = get(record, Attribute::transform);
     if (!transform.empty()) {
         shape->setTransformShapeStr(std::string(transform));
@@ -578,45 +593,46 @@ ShapeRef WyvoSVGParser::gatherRect(const ElementRecord& record) const {
 }
 
 ShapeRef WyvoSVGParser::gatherPath(const ElementRecord& record) const {
-    auto shape = std::make_shared<Path>(ns::Value(), "path", std::string(get(record, Attribute::klass)), mapMeta(record),
-                                        nullptr, std::string(get(record, Attribute::d)), true);
+    auto shape =
+        std::make_shared<Path>(ns::Value(), "path", std::string(get(record, Attribute::klass)),
+                               mapMeta(record), nullptr, std::string(get(record, Attribute::d)), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
 ShapeRef WyvoSVGParser::gatherPolyline(const ElementRecord& record) const {
-    auto shape =
-        std::make_shared<Polyline>(ns::Value(), "polyline", std::string(get(record, Attribute::klass)), mapMeta(record),
-                                   nullptr, formatSVGPoints(get(record, Attribute::points), false), true);
+    auto shape = std::make_shared<Polyline>(
+        ns::Value(), "polyline", std::string(get(record, Attribute::klass)), mapMeta(record), nullptr,
+        formatSVGPoints(get(record, Attribute::points), false), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, true));
     return shape;
 }
 
 ShapeRef WyvoSVGParser::gatherLine(const ElementRecord& record) const {
-    auto shape = std::make_shared<Line>(ns::Value(), "line", std::string(get(record, Attribute::klass)), mapMeta(record),
-                                        nullptr, formatSVGPoints(linePoints(record), false), true);
+    auto shape =
+        std::make_shared<Line>(ns::Value(), "line", std::string(get(record, Attribute::klass)),
+                               mapMeta(record), nullptr, formatSVGPoints(linePoints(record), false), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
 ShapeRef WyvoSVGParser::gatherCircle(const ElementRecord& record) const {
-    auto shape =
-        std::make_shared<Circle>(ns::Value(), "circle", std::string(get(record, Attribute::klass)), mapMeta(record),
-                                 nullptr, number(record, Attribute::cx), number(record, Attribute::cy),
-                                 number(record, Attribute::r), true);
+    auto shape = std::make_shared<Circle>(ns::Value(), "circle", std::string(get(record, Attribute::klass)),
+                                          mapMeta(record), nullptr, number(record, Attribute::cx),
+                                          number(record, Attribute::cy), number(record, Attribute::r), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
 ShapeRef WyvoSVGParser::gatherEllipse(const ElementRecord& record) const {
-    auto shape = std::make_shared<Ellipse>(
-        ns::Value(), "ellipse", std::string(get(record, Attribute::klass)), mapMeta(record), nullptr,
-        number(record, Attribute::cx), number(record, Attribute::cy), 2 * number(record, Attribute::rx),
-        2 * number(record, Attribute::ry), true);
+    auto shape = std::make_shared<Ellipse>(ns::Value(), "ellipse", std::string(get(record, Attribute::klass)),
+                                           mapMeta(record), nullptr, number(record, Attribute::cx),
+                                           number(record, Attribute::cy), 2 * number(record, Attribute::rx),
+                                           2 * number(record, Attribute::ry), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
@@ -661,8 +677,8 @@ void WyvoSVGParser::convertToIcon() {
     for (const ElementRecord& record : elements_) {
         setThisStyle_.reset();
         elementClassNameString_ = "SVGIcon";
-        IconElementStyle derived =
-            deriveIconElementStyle(std::string(get(record, Attribute::klass)), styles_, *defaultStyles(), allStyles_);
+        IconElementStyle derived = deriveIconElementStyle(std::string(get(record, Attribute::klass)), styles_,
+                                                          *defaultStyles(), allStyles_);
         setThisStyle_ = std::move(derived.style);
         elementClassNameString_ = std::move(derived.elementClassName);
         if (ShapeRef shape = gatherIconShape(record)) arrayOfShapes_.push_back(std::move(shape));
@@ -679,17 +695,18 @@ ShapeRef WyvoSVGParser::gatherIconShape(const ElementRecord& record) const {
         shape = std::make_shared<Path>(ns::Value(), "path", elementClassNameString_, meta, setThisStyle_,
                                        std::string(get(record, Attribute::d)), false);
     } else if (kind == ElementKind::polygon) {
-        shape = std::make_shared<Polygon>(ns::Value(), "polygon", elementClassNameString_, meta,
-                                          setThisStyle_, formatSVGPoints(get(record, Attribute::points), true), false);
+        shape =
+            std::make_shared<Polygon>(ns::Value(), "polygon", elementClassNameString_, meta, setThisStyle_,
+                                      formatSVGPoints(get(record, Attribute::points), true), false);
     } else if (kind == ElementKind::circle) {
         shape = std::make_shared<Circle>(ns::Value(), "circle", elementClassNameString_, meta, setThisStyle_,
                                          number(record, Attribute::cx), number(record, Attribute::cy),
                                          number(record, Attribute::r), false);
     } else if (kind == ElementKind::ellipse) {
-        shape = std::make_shared<Ellipse>(
-            ns::Value(), "ellipse", elementClassNameString_, meta, setThisStyle_,
-            number(record, Attribute::cx), number(record, Attribute::cy),
-            2 * number(record, Attribute::rx), 2 * number(record, Attribute::ry), false);
+        shape = std::make_shared<Ellipse>(ns::Value(), "ellipse", elementClassNameString_, meta,
+                                          setThisStyle_, number(record, Attribute::cx),
+                                          number(record, Attribute::cy), 2 * number(record, Attribute::rx),
+                                          2 * number(record, Attribute::ry), false);
     } else if (kind == ElementKind::polyline) {
         shape =
             std::make_shared<Polyline>(ns::Value(), "polyline", elementClassNameString_, meta, setThisStyle_,

@@ -129,8 +129,27 @@ class WyvoSVGParser : public std::enable_shared_from_this<WyvoSVGParser>, privat
     // The shape elements and the attributes the shapes are built from; other attributes are not kept.
     enum class ElementKind : std::uint8_t { none, path, polygon, circle, ellipse, polyline, rect, line };
     enum class Attribute : std::uint8_t {
-        klass, d, points, x, y, width, height, transform, cx, cy, r, rx, ry, x1, y1, x2, y2,
-        dataUnit, waypointUnit, dataLbox, waypointLbox
+        klass,
+        d,
+        points,
+        x,
+        y,
+        width,
+        height,
+        transform,
+        cx,
+        cy,
+        r,
+        rx,
+        ry,
+        x1,
+        y1,
+        x2,
+        y2,
+        dataUnit,
+        waypointUnit,
+        dataLbox,
+        waypointLbox
     };
     // One shape element as read (none: a record of style text, which builds no shape). Its attributes are
     // recordAttributes_[first, first + count); their values stand one after another in recordText_, each
