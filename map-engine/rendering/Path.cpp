@@ -37,7 +37,9 @@ Path::Path(ns::Value id, std::string name, std::string elementClass, ns::Dict me
       elementClassName(std::move(elementClass)) {}
 
 const WyvoKPointsAndPathsParser& Path::pathParser() {
-    if (!pathParser_) pathParser_ = std::make_shared<WyvoKPointsAndPathsParser>();
+    // The reader keeps no state, so every path shares one instead of holding one of its own.
+    static const auto shared = std::make_shared<WyvoKPointsAndPathsParser>();
+    if (!pathParser_) pathParser_ = shared;
     return *pathParser_;
 }
 

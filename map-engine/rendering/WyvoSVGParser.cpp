@@ -214,8 +214,6 @@ WyvoSVGParser::IconElementStyle WyvoSVGParser::deriveIconElementStyle(const std:
 
 namespace {
 
-const char* const kMetaKeys[] = {"data-unit", "waypoint-unit", "data-lbox", "waypoint-lbox"};
-
 // Whitespace and line breaks, the separators of a rectangle's matrix numbers.
 bool isMatrixSeparator(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -243,43 +241,106 @@ void mergeStyleText(ns::Dict& into, const std::optional<std::string>& text) {
     if (auto parsed = WyvoSVGParser::stringToDictionary(*text)) into.merge(*parsed);
 }
 
-bool isShapeElement(std::string_view name) {
-    return name == "path" || name == "polygon" || name == "circle" || name == "ellipse" ||
-           name == "polyline" || name == "rect" || name == "line";
+}  // namespace
+
+WyvoSVGParser::ElementKind WyvoSVGParser::shapeKindOf(std::string_view name) {
+    if (name == "path") return ElementKind::path;
+    if (name == "polygon") return ElementKind::polygon;
+    if (name == "circle") return ElementKind::circle;
+    if (name == "ellipse") return ElementKind::ellipse;
+    if (name == "polyline") return ElementKind::polyline;
+    if (name == "rect") return ElementKind::rect;
+    if (name == "line") return ElementKind::line;
+    return ElementKind::none;
 }
 
-// The attribute's value, or an empty text when there is none.
-const std::string& attribute(const ns::XmlAttributes& attributes, std::string_view name) {
-    static const std::string none;
-    for (const auto& [key, value] : attributes)
-        if (key == name) return value;
-    return none;
+std::optional<WyvoSVGParser::Attribute> WyvoSVGParser::attributeNamed(std::string_view text) {
+    struct Entry {
+        std::string_view text;
+        Attribute name;
+    };
+    static constexpr Entry kNames[] = {
+        {"class", Attribute::klass},
+        {"d", Attribute::d},
+        {"points", Attribute::points},
+        {"x", Attribute::x},
+        {"y", Attribute::y},
+        {"width", Attribute::width},
+        {"height", Attribute::height},
+        {"transform", Attribute::transform},
+        {"cx", Attribute::cx},
+        {"cy", Attribute::cy},
+        {"r", Attribute::r},
+        {"rx", Attribute::rx},
+        {"ry", Attribute::ry},
+        {"x1", Attribute::x1},
+        {"y1", Attribute::y1},
+        {"x2", Attribute::x2},
+        {"y2", Attribute::y2},
+        {"data-unit", Attribute::dataUnit},
+        {"waypoint-unit", Attribute::waypointUnit},
+        {"data-lbox", Attribute::dataLbox},
+        {"waypoint-lbox", Attribute::waypointLbox},
+    };
+    for (const Entry& entry : kNames)
+        if (entry.text == text) return entry.name;
+    return std::nullopt;
 }
 
-double number(const ns::XmlAttributes& a, std::string_view key) {
-    return ns::floatValue(attribute(a, key));
+void WyvoSVGParser::addRecord(ElementKind kind, const ns::XmlAttributes& attributes) {
+    ElementRecord record;
+    record.kind = kind;
+    record.first = recordAttributes_.size();
+    for (const auto& [key, value] : attributes) {
+        const std::optional<Attribute> name = attributeNamed(key);
+        // XML allows no attribute twice, so an element has at most one of each.
+        if (!name) continue;
+        recordAttributes_.push_back({recordText_.size(), *name});
+        recordText_ += value;
+        ++record.count;
+    }
+    elements_.push_back(record);
+}
+
+std::string_view WyvoSVGParser::get(const ElementRecord& record, Attribute name) const {
+    for (std::size_t i = record.first; i < record.first + record.count; ++i) {
+        if (recordAttributes_[i].name != name) continue;
+        const std::size_t start = recordAttributes_[i].offset;
+        const std::size_t end =
+            i + 1 < recordAttributes_.size() ? recordAttributes_[i + 1].offset : recordText_.size();
+        return std::string_view(recordText_).substr(start, end - start);
+    }
+    return {};
+}
+
+double WyvoSVGParser::number(const ElementRecord& record, Attribute name) const {
+    return ns::floatValue(get(record, name));
 }
 
 // The text a line's point list is made from: "x1,y1 x2,y2".
-std::string linePoints(const ns::XmlAttributes& a) {
-    return attribute(a, "x1") + "," + attribute(a, "y1") + " " + attribute(a, "x2") + "," +
-           attribute(a, "y2");
+std::string WyvoSVGParser::linePoints(const ElementRecord& record) const {
+    std::string text;
+    text.append(get(record, Attribute::x1)).append(",").append(get(record, Attribute::y1));
+    text.append(" ").append(get(record, Attribute::x2)).append(",").append(get(record, Attribute::y2));
+    return text;
 }
 
 // A map shape's id lists.
-ns::Dict mapMeta(const ns::XmlAttributes& a) {
+ns::Dict WyvoSVGParser::mapMeta(const ElementRecord& record) const {
+    struct MetaKey {
+        const char* text;
+        Attribute name;
+    };
+    static constexpr MetaKey kMetaKeys[] = {{"data-unit", Attribute::dataUnit},
+                                            {"waypoint-unit", Attribute::waypointUnit},
+                                            {"data-lbox", Attribute::dataLbox},
+                                            {"waypoint-lbox", Attribute::waypointLbox}};
     ns::Dict meta;
-    for (const char* key : kMetaKeys) {
-        const std::string& text = attribute(a, key);
-        if (!text.empty()) meta.set(key, ns::Value(WyvoSVGParser::stringToArrayOfNumbers(text)));
+    for (const MetaKey& key : kMetaKeys) {
+        const std::string_view text = get(record, key.name);
+        if (!text.empty()) meta.set(key.text, ns::Value(WyvoSVGParser::stringToArrayOfNumbers(text)));
     }
     return meta;
-}
-
-}  // namespace
-
-const std::string& WyvoSVGParser::ElementRecord::get(std::string_view name) const {
-    return attribute(attributes, name);
 }
 
 ns::Array WyvoSVGParser::stringToArrayOfNumbers(std::string_view text) {
@@ -352,6 +413,8 @@ cg::AffineTransform WyvoSVGParser::getTransfromWithString(std::string_view text)
 
 void WyvoSVGParser::cleanUp() {
     elements_.clear();
+    recordAttributes_.clear();
+    recordText_.clear();
     svgs_.clear();
     uses_.clear();
     transformationArray_.clear();
@@ -380,8 +443,8 @@ void WyvoSVGParser::didStartElement(const std::string& name, const ns::XmlAttrib
         mergeAttributes(styles_, attributes);
     } else if (name == "symbol") {
         mergeAttributes(symbols_, attributes);
-    } else if (isShapeElement(name)) {
-        elements_.push_back({name, attributes});
+    } else if (const ElementKind kind = shapeKindOf(name); kind != ElementKind::none) {
+        addRecord(kind, attributes);
     } else if (name == "use") {
         mergeAttributes(uses_, attributes);
     } else if (name == "g") {
@@ -413,7 +476,7 @@ void WyvoSVGParser::didEndElement(const std::string& name) {
             mergeStyleText(styles_, currentElementValue_);
     } else if (name == "symbol") {
         mergeStyleText(symbols_, currentElementValue_);
-    } else if (isShapeElement(name)) {
+    } else if (shapeKindOf(name) != ElementKind::none) {
         // Style text inside a shape element is a record of its own, which builds no shape.
         if (currentElementValue_ && stringToDictionary(*currentElementValue_)) elements_.push_back({});
     } else if (name == "use") {
@@ -461,22 +524,32 @@ std::vector<ShapeRef> WyvoSVGParser::gatherShapeDataInContext(
     std::vector<ShapeRef> shapes;
     shapes.reserve(elements.size());
     for (const ElementRecord& record : elements) {
-        const std::string& kind = record.shape;
         ShapeRef shape;
-        if (kind == "path")
-            shape = gatherPath(record);
-        else if (kind == "polygon")
-            shape = gatherPolygon(record);
-        else if (kind == "circle")
-            shape = gatherCircle(record);
-        else if (kind == "ellipse")
-            shape = gatherEllipse(record);
-        else if (kind == "polyline")
-            shape = gatherPolyline(record);
-        else if (kind == "rect")
-            shape = gatherRect(record);
-        else if (kind == "line")
-            shape = gatherLine(record);
+        switch (record.kind) {
+            case ElementKind::path:
+                shape = gatherPath(record);
+                break;
+            case ElementKind::polygon:
+                shape = gatherPolygon(record);
+                break;
+            case ElementKind::circle:
+                shape = gatherCircle(record);
+                break;
+            case ElementKind::ellipse:
+                shape = gatherEllipse(record);
+                break;
+            case ElementKind::polyline:
+                shape = gatherPolyline(record);
+                break;
+            case ElementKind::rect:
+                shape = gatherRect(record);
+                break;
+            case ElementKind::line:
+                shape = gatherLine(record);
+                break;
+            case ElementKind::none:
+                break;
+        }
         if (shape) shapes.push_back(std::move(shape));
     }
     classStyles_.clear();
@@ -484,9 +557,9 @@ std::vector<ShapeRef> WyvoSVGParser::gatherShapeDataInContext(
 }
 
 ShapeRef WyvoSVGParser::gatherPolygon(const ElementRecord& record) const {
-    auto shape =
-        std::make_shared<Polygon>(ns::Value(), "polygon", record.get("class"), mapMeta(record.attributes),
-                                  nullptr, formatSVGPoints(record.get("points"), true), true);
+    auto shape = std::make_shared<Polygon>(ns::Value(), "polygon", std::string(get(record, Attribute::klass)),
+                                           mapMeta(record), nullptr,
+                                           formatSVGPoints(get(record, Attribute::points), true), true);
     if (hasTransformationMatrix()) shape->setTransformationMatrix(transformationMatrix_);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, true));
@@ -494,13 +567,13 @@ ShapeRef WyvoSVGParser::gatherPolygon(const ElementRecord& record) const {
 }
 
 ShapeRef WyvoSVGParser::gatherRect(const ElementRecord& record) const {
-    auto shape = std::make_shared<Rectangle>(
-        ns::Value(), "rect", record.get("class"), mapMeta(record.attributes), nullptr,
-        number(record.attributes, "x"), number(record.attributes, "y"), number(record.attributes, "width"),
-        number(record.attributes, "height"), true);
-    const std::string& transform = record.get("transform");
+    auto shape = std::make_shared<Rectangle>(ns::Value(), "rect", std::string(get(record, Attribute::klass)),
+                                             mapMeta(record), nullptr, number(record, Attribute::x),
+                                             number(record, Attribute::y), number(record, Attribute::width),
+                                             number(record, Attribute::height), true);
+    const std::string_view transform = get(record, Attribute::transform);
     if (!transform.empty()) {
-        shape->setTransformShapeStr(transform);
+        shape->setTransformShapeStr(std::string(transform));
         shape->createShape();
         if (transform.find("matrix(") != std::string::npos) {
             const std::string numbers = ns::replaceAll(ns::replaceAll(transform, "matrix(", ""), ")", "");
@@ -520,45 +593,46 @@ ShapeRef WyvoSVGParser::gatherRect(const ElementRecord& record) const {
 }
 
 ShapeRef WyvoSVGParser::gatherPath(const ElementRecord& record) const {
-    auto shape = std::make_shared<Path>(ns::Value(), "path", record.get("class"), mapMeta(record.attributes),
-                                        nullptr, record.get("d"), true);
+    auto shape =
+        std::make_shared<Path>(ns::Value(), "path", std::string(get(record, Attribute::klass)),
+                               mapMeta(record), nullptr, std::string(get(record, Attribute::d)), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
 ShapeRef WyvoSVGParser::gatherPolyline(const ElementRecord& record) const {
-    auto shape =
-        std::make_shared<Polyline>(ns::Value(), "polyline", record.get("class"), mapMeta(record.attributes),
-                                   nullptr, formatSVGPoints(record.get("points"), false), true);
+    auto shape = std::make_shared<Polyline>(
+        ns::Value(), "polyline", std::string(get(record, Attribute::klass)), mapMeta(record), nullptr,
+        formatSVGPoints(get(record, Attribute::points), false), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, true));
     return shape;
 }
 
 ShapeRef WyvoSVGParser::gatherLine(const ElementRecord& record) const {
-    auto shape = std::make_shared<Line>(ns::Value(), "line", record.get("class"), mapMeta(record.attributes),
-                                        nullptr, formatSVGPoints(linePoints(record.attributes), false), true);
+    auto shape =
+        std::make_shared<Line>(ns::Value(), "line", std::string(get(record, Attribute::klass)),
+                               mapMeta(record), nullptr, formatSVGPoints(linePoints(record), false), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
 ShapeRef WyvoSVGParser::gatherCircle(const ElementRecord& record) const {
-    auto shape =
-        std::make_shared<Circle>(ns::Value(), "circle", record.get("class"), mapMeta(record.attributes),
-                                 nullptr, number(record.attributes, "cx"), number(record.attributes, "cy"),
-                                 number(record.attributes, "r"), true);
+    auto shape = std::make_shared<Circle>(ns::Value(), "circle", std::string(get(record, Attribute::klass)),
+                                          mapMeta(record), nullptr, number(record, Attribute::cx),
+                                          number(record, Attribute::cy), number(record, Attribute::r), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
 }
 
 ShapeRef WyvoSVGParser::gatherEllipse(const ElementRecord& record) const {
-    auto shape = std::make_shared<Ellipse>(
-        ns::Value(), "ellipse", record.get("class"), mapMeta(record.attributes), nullptr,
-        number(record.attributes, "cx"), number(record.attributes, "cy"), 2 * number(record.attributes, "rx"),
-        2 * number(record.attributes, "ry"), true);
+    auto shape = std::make_shared<Ellipse>(ns::Value(), "ellipse", std::string(get(record, Attribute::klass)),
+                                           mapMeta(record), nullptr, number(record, Attribute::cx),
+                                           number(record, Attribute::cy), 2 * number(record, Attribute::rx),
+                                           2 * number(record, Attribute::ry), true);
     shape->createShape();
     shape->createSVGStyleFrom(classStyle(shape->className, false));
     return shape;
@@ -574,6 +648,10 @@ void WyvoSVGParser::parseMapWithSVG(std::string_view svg, const MapCompletionHan
     }
     if (customStyles_) mergeCustomMapStyles(styles_, *customStyles_);
     shapeArrayLoading_ = gatherShapeDataInContext(elements_);
+    // The records have served; the shapes hold all they need.
+    std::vector<ElementRecord>().swap(elements_);
+    std::vector<RecordAttribute>().swap(recordAttributes_);
+    std::string().swap(recordText_);
     std::vector<ShapeRef> shapes = std::move(shapeArrayLoading_);
     shapeArrayLoading_.clear();
     if (completionHandler)
@@ -599,8 +677,8 @@ void WyvoSVGParser::convertToIcon() {
     for (const ElementRecord& record : elements_) {
         setThisStyle_.reset();
         elementClassNameString_ = "SVGIcon";
-        IconElementStyle derived =
-            deriveIconElementStyle(record.get("class"), styles_, *defaultStyles(), allStyles_);
+        IconElementStyle derived = deriveIconElementStyle(std::string(get(record, Attribute::klass)), styles_,
+                                                          *defaultStyles(), allStyles_);
         setThisStyle_ = std::move(derived.style);
         elementClassNameString_ = std::move(derived.elementClassName);
         if (ShapeRef shape = gatherIconShape(record)) arrayOfShapes_.push_back(std::move(shape));
@@ -608,42 +686,44 @@ void WyvoSVGParser::convertToIcon() {
 }
 
 ShapeRef WyvoSVGParser::gatherIconShape(const ElementRecord& record) const {
-    const std::string& kind = record.shape;
+    const ElementKind kind = record.kind;
     ns::Dict meta;
-    if (const std::string& cls = record.get("class"); !cls.empty()) meta.set("iconLayer", ns::Value(cls));
+    if (const std::string_view cls = get(record, Attribute::klass); !cls.empty())
+        meta.set("iconLayer", ns::Value(std::string(cls)));
     ShapeRef shape;
-    if (kind == "path") {
+    if (kind == ElementKind::path) {
         shape = std::make_shared<Path>(ns::Value(), "path", elementClassNameString_, meta, setThisStyle_,
-                                       record.get("d"), false);
-    } else if (kind == "polygon") {
-        shape = std::make_shared<Polygon>(ns::Value(), "polygon", elementClassNameString_, meta,
-                                          setThisStyle_, formatSVGPoints(record.get("points"), true), false);
-    } else if (kind == "circle") {
+                                       std::string(get(record, Attribute::d)), false);
+    } else if (kind == ElementKind::polygon) {
+        shape =
+            std::make_shared<Polygon>(ns::Value(), "polygon", elementClassNameString_, meta, setThisStyle_,
+                                      formatSVGPoints(get(record, Attribute::points), true), false);
+    } else if (kind == ElementKind::circle) {
         shape = std::make_shared<Circle>(ns::Value(), "circle", elementClassNameString_, meta, setThisStyle_,
-                                         number(record.attributes, "cx"), number(record.attributes, "cy"),
-                                         number(record.attributes, "r"), false);
-    } else if (kind == "ellipse") {
-        shape = std::make_shared<Ellipse>(
-            ns::Value(), "ellipse", elementClassNameString_, meta, setThisStyle_,
-            number(record.attributes, "cx"), number(record.attributes, "cy"),
-            2 * number(record.attributes, "rx"), 2 * number(record.attributes, "ry"), false);
-    } else if (kind == "polyline") {
+                                         number(record, Attribute::cx), number(record, Attribute::cy),
+                                         number(record, Attribute::r), false);
+    } else if (kind == ElementKind::ellipse) {
+        shape = std::make_shared<Ellipse>(ns::Value(), "ellipse", elementClassNameString_, meta,
+                                          setThisStyle_, number(record, Attribute::cx),
+                                          number(record, Attribute::cy), 2 * number(record, Attribute::rx),
+                                          2 * number(record, Attribute::ry), false);
+    } else if (kind == ElementKind::polyline) {
         shape =
             std::make_shared<Polyline>(ns::Value(), "polyline", elementClassNameString_, meta, setThisStyle_,
-                                       formatSVGPoints(record.get("points"), false), false);
-    } else if (kind == "line") {
+                                       formatSVGPoints(get(record, Attribute::points), false), false);
+    } else if (kind == ElementKind::line) {
         shape = std::make_shared<Line>(ns::Value(), "polyline", elementClassNameString_, meta, setThisStyle_,
-                                       formatSVGPoints(linePoints(record.attributes), false), false);
-    } else if (kind == "rect") {
+                                       formatSVGPoints(linePoints(record), false), false);
+    } else if (kind == ElementKind::rect) {
         shape = std::make_shared<Rectangle>(ns::Value(), "rect", elementClassNameString_, meta, setThisStyle_,
-                                            number(record.attributes, "x"), number(record.attributes, "y"),
-                                            number(record.attributes, "width"),
-                                            number(record.attributes, "height"), false);
+                                            number(record, Attribute::x), number(record, Attribute::y),
+                                            number(record, Attribute::width),
+                                            number(record, Attribute::height), false);
     } else {
         return nullptr;
     }
     shape->createShape();
-    if (kind == "rect" && shape->SVGstyle && !shape->SVGstyle->hasFillColor() &&
+    if (kind == ElementKind::rect && shape->SVGstyle && !shape->SVGstyle->hasFillColor() &&
         !shape->SVGstyle->hasStrokeColor())
         shape->SVGstyle->setStrokeColor(ui::Color::black());
     if (hasTransformationMatrix()) shape->setTransformationMatrix(transformationMatrix_);

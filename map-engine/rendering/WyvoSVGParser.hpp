@@ -7,6 +7,7 @@
 // from the sheet, texts or numbers from a custom sheet). The dictionary may also hold entries that are
 // not property dictionaries (the attributes of the `style` element, such as "type"); those count as no
 // rule everywhere.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -125,14 +126,51 @@ class WyvoSVGParser : public std::enable_shared_from_this<WyvoSVGParser>, privat
     void foundCharacters(std::string_view characters) override;
     void didEndElement(const std::string& name) override;
 
-    // One shape element as read: its name ("path", "rect", …; empty for a record of style text) and
-    // every attribute unchanged.
-    struct ElementRecord {
-        std::string shape;
-        ns::XmlAttributes attributes;
-        // The attribute's value, or an empty text when the element has none.
-        const std::string& get(std::string_view name) const;
+    // The shape elements and the attributes the shapes are built from; other attributes are not kept.
+    enum class ElementKind : std::uint8_t { none, path, polygon, circle, ellipse, polyline, rect, line };
+    enum class Attribute : std::uint8_t {
+        klass,
+        d,
+        points,
+        x,
+        y,
+        width,
+        height,
+        transform,
+        cx,
+        cy,
+        r,
+        rx,
+        ry,
+        x1,
+        y1,
+        x2,
+        y2,
+        dataUnit,
+        waypointUnit,
+        dataLbox,
+        waypointLbox
     };
+    // One shape element as read (none: a record of style text, which builds no shape). Its attributes are
+    // recordAttributes_[first, first + count); their values stand one after another in recordText_, each
+    // ending where the next one starts.
+    struct ElementRecord {
+        std::size_t first = 0;
+        ElementKind kind = ElementKind::none;
+        std::uint8_t count = 0;
+    };
+    struct RecordAttribute {
+        std::size_t offset;
+        Attribute name;
+    };
+    // The attribute's value, or an empty text when the element has none.
+    std::string_view get(const ElementRecord& record, Attribute name) const;
+    double number(const ElementRecord& record, Attribute name) const;
+    ns::Dict mapMeta(const ElementRecord& record) const;
+    std::string linePoints(const ElementRecord& record) const;
+    void addRecord(ElementKind kind, const ns::XmlAttributes& attributes);
+    static ElementKind shapeKindOf(std::string_view name);
+    static std::optional<Attribute> attributeNamed(std::string_view text);
 
     void cleanUp();
     bool parse(std::string_view svg);
@@ -162,6 +200,8 @@ class WyvoSVGParser : public std::enable_shared_from_this<WyvoSVGParser>, privat
     ns::Dict allStyles_;
     ns::Dict svgs_;
     std::vector<ElementRecord> elements_;
+    std::vector<RecordAttribute> recordAttributes_;
+    std::string recordText_;
     ns::Dict uses_;
     std::vector<double> transformationArray_;
     ns::Dict styles_;

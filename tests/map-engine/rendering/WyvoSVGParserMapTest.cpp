@@ -280,6 +280,35 @@ TEST(WyvoSVGParserMap, elements_classes_and_style_text) {
     EXPECT_EQ(r.shapes->size(), 2u);
 }
 
+TEST(WyvoSVGParserMap, each_shape_reads_its_own_attributes_whatever_stands_around_them) {
+    // Empty values, attributes no shape uses, a record of style text and the document's last attribute:
+    // no value runs into its neighbour's, and a second document read by the same reader starts afresh.
+    const std::string body =
+        "<rect class=\"\" id=\"r\" x=\"1\" y=\"\" width=\"3\" fill=\"red\" height=\"4\"/>"
+        "<polygon class=\"A\">.X{fill:#FFF;}</polygon>"
+        "<circle data-unit=\"5, 6\" cx=\"7\" stroke=\"x\" cy=\"8\" r=\"2\" class=\"B\"/>"
+        "<line class=\"C\" x1=\"1\" y1=\"2\" x2=\"\" y2=\"4\" waypoint-lbox=\"9\"/>";
+    WyvoSVGParser parser;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        const MapResult r = readMap(parser, svgWith(body));
+        ASSERT_EQ(r.shapes->size(), 4u);
+        const auto& shapes = *r.shapes;
+        EXPECT_EQ(shapes[0]->className, "");
+        EXPECT_EQ(shapes[0]->bezierPath->boundingBox(), cg::Rect::make(1, 0, 3, 4));
+        EXPECT_EQ(shapes[1]->className, "A");
+        EXPECT_TRUE(std::dynamic_pointer_cast<Polygon>(shapes[1])->points.empty());
+        const auto circle = std::dynamic_pointer_cast<Circle>(shapes[2]);
+        EXPECT_EQ(circle->className, "B");
+        EXPECT_EQ((std::vector<double>{circle->x, circle->y, circle->radius}),
+                  (std::vector<double>{7, 8, 2}));
+        EXPECT_EQ(circle->meta, (ns::Dict{{"data-unit", ns::Array{5, 6}}}));
+        EXPECT_EQ(shapes[3]->className, "C");
+        EXPECT_EQ(shapes[3]->meta, (ns::Dict{{"waypoint-lbox", ns::Array{9}}}));
+        EXPECT_EQ(shapes[3]->getSegments().at(0), (Segment{{1, 2}, {0, 4}}));
+    }
+}
+
 TEST(WyvoSVGParserMap, rectangles_keep_their_matrix_on_the_layer_and_missing_numbers_read_as_zero) {
     WyvoSVGParser parser;
     const MapResult r = readMap(
