@@ -35,36 +35,8 @@ TEST_F(ARLocalizationFlowTest, the_sample_floor_localizes_relocalizes_and_guides
     map->destinations = {{kDestination, "Destination", {1050, 400}}};
     map->route = [](IndoorMapId) { return std::vector<cg::Point>{{635, 220}, {1050, 220}, {1050, 400}}; };
 
-    model = ARLocalizationViewModel::create(
-        std::make_shared<CloudAnchorLocalization>(std::make_shared<Network>(), cloudAnchors), map);
-    model->setId("1_10_100");
-    model->navigationDelegate = screen;
-    model->setOnLocalizationStateChange([this](const LocalizationState& state) {
-        static const char* names[] = {"error", "fetchingAnchors", "localizing", "localized", "finished"};
-        std::lock_guard lock(mutex);
-        heard.push_back(std::string(names[static_cast<int>(state.kind())]) +
-                        (ns::isMainThread() ? "" : " (off main)"));
-    });
-
-    // The screen's handlers: record time and place at each success; after the first, push the user's
-    // position every 0.5 s and check every 15 s whether to relocalize.
-    ARLocalizationViewModel::LocalizationCompletion relocalized = [this](const Matrix4x4&,
-                                                                         const ARAnchorItem&) {
-        model->lastLocalizationTime = ns::RunLoop::main().now();
-        model->lastLocalizationPosition = camera;
-    };
-    ARLocalizationViewModel::LocalizationCompletion localized = [this, relocalized](const Matrix4x4& o,
-                                                                                    const ARAnchorItem& a) {
-        relocalized(o, a);
-        // The map frame is the AR world on the sample files (up to the service's few centimetres).
-        timers.push_back(ns::RunLoop::main().scheduleTimer(
-            0.5, true, [this](ns::Timer&) { model->updateUserPosition(camera); }));
-        timers.push_back(ns::RunLoop::main().scheduleTimer(15, true, [this, relocalized](ns::Timer&) {
-            if (model->shouldRelocalize(camera)) model->resolveForNearestAnchor(relocalized);
-        }));
-    };
-    model->initIndoorMap([this, localized] { model->fetchAndResolveAnchors(localized); });
-    model->setupLocalization();
+    // The map frame is the AR world on the sample files (up to the service's few centimetres).
+    startLocalizing(map);
     map->finishStart();
     ASSERT_TRUE(pumpUntil([this] { return count("localizing") == 1; })) << ::testing::PrintToString(states());
 

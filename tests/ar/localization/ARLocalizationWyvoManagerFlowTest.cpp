@@ -54,32 +54,7 @@ class ARLocalizationWyvoManagerFlowTest : public testing::LocalizationFlowTest {
 
 TEST_F(ARLocalizationWyvoManagerFlowTest, the_real_map_guides_from_the_localized_user_to_a_shop) {
     if (!std::filesystem::exists(kSampleVenues + "/1/venue.json")) GTEST_SKIP() << "no sample venue";
-    model = ARLocalizationViewModel::create(
-        std::make_shared<CloudAnchorLocalization>(std::make_shared<Network>(), cloudAnchors), map);
-    model->setId("1_10_100");
-    model->navigationDelegate = screen;
-    model->setOnLocalizationStateChange([this](const LocalizationState& state) {
-        static const char* names[] = {"error", "fetchingAnchors", "localizing", "localized", "finished"};
-        std::lock_guard lock(mutex);
-        heard.push_back(std::string(names[static_cast<int>(state.kind())]) +
-                        (ns::isMainThread() ? "" : " (off main)"));
-    });
-    ARLocalizationViewModel::LocalizationCompletion relocalized = [this](const Matrix4x4&,
-                                                                         const ARAnchorItem&) {
-        model->lastLocalizationTime = ns::RunLoop::main().now();
-        model->lastLocalizationPosition = camera;
-    };
-    ARLocalizationViewModel::LocalizationCompletion localized = [this, relocalized](const Matrix4x4& o,
-                                                                                    const ARAnchorItem& a) {
-        relocalized(o, a);
-        timers.push_back(ns::RunLoop::main().scheduleTimer(
-            0.5, true, [this](ns::Timer&) { model->updateUserPosition(camera); }));
-        timers.push_back(ns::RunLoop::main().scheduleTimer(15, true, [this, relocalized](ns::Timer&) {
-            if (model->shouldRelocalize(camera)) model->resolveForNearestAnchor(relocalized);
-        }));
-    };
-    model->initIndoorMap([this, localized] { model->fetchAndResolveAnchors(localized); });
-    model->setupLocalization();
+    startLocalizing(map);
     ASSERT_TRUE(pumpUntil([this] { return count("localizing") == 1; })) << ::testing::PrintToString(states());
     ASSERT_TRUE(map->isMapInitialized());
     EXPECT_FALSE(map->getDestinations({220, 220}).empty());

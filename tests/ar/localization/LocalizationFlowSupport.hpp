@@ -74,6 +74,39 @@ class LocalizationFlowTest : public ::testing::Test {
         DatabaseApp::resetForTesting();
     }
 
+    // Makes the view model over `indoorMap` and plays the screen's part in the localization: every state
+    // recorded (marked when it came off the main thread), time and place kept at each success, and after
+    // the first the user's position pushed every 0.5 s and a relocalization check every 15 s. Starts the
+    // map and the AR session as the screen does.
+    void startLocalizing(const std::shared_ptr<IndoorMappable>& indoorMap) {
+        model = ARLocalizationViewModel::create(
+            std::make_shared<CloudAnchorLocalization>(std::make_shared<Network>(), cloudAnchors), indoorMap);
+        model->setId("1_10_100");
+        model->navigationDelegate = screen;
+        model->setOnLocalizationStateChange([this](const LocalizationState& state) {
+            static const char* names[] = {"error", "fetchingAnchors", "localizing", "localized", "finished"};
+            std::lock_guard lock(mutex);
+            heard.push_back(std::string(names[static_cast<int>(state.kind())]) +
+                            (ns::isMainThread() ? "" : " (off main)"));
+        });
+        ARLocalizationViewModel::LocalizationCompletion relocalized = [this](const Matrix4x4&,
+                                                                             const ARAnchorItem&) {
+            model->lastLocalizationTime = ns::RunLoop::main().now();
+            model->lastLocalizationPosition = camera;
+        };
+        ARLocalizationViewModel::LocalizationCompletion localized = [this, relocalized](const Matrix4x4& o,
+                                                                                        const ARAnchorItem& a) {
+            relocalized(o, a);
+            timers.push_back(ns::RunLoop::main().scheduleTimer(
+                0.5, true, [this](ns::Timer&) { model->updateUserPosition(camera); }));
+            timers.push_back(ns::RunLoop::main().scheduleTimer(15, true, [this, relocalized](ns::Timer&) {
+                if (model->shouldRelocalize(camera)) model->resolveForNearestAnchor(relocalized);
+            }));
+        };
+        model->initIndoorMap([this, localized] { model->fetchAndResolveAnchors(localized); });
+        model->setupLocalization();
+    }
+
     std::vector<std::string> states() const {
         std::lock_guard lock(mutex);
         return heard;
