@@ -5,10 +5,13 @@
 // starts present.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ar/data/TokenService.hpp"
@@ -81,6 +84,18 @@ class EntryObjectsTest : public ::testing::Test {
     static void settle() {
         while (ns::GlobalQueue::shared().drain() + ns::RunLoop::main().runUntilIdle() > 0) {
         }
+    }
+
+    // Turns the main queue (no time passes) until `done` holds; false after 30 s of real time. For
+    // tests on real worker threads.
+    static bool pumpUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            ns::RunLoop::main().runUntilIdle();
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
     }
 
     // The host's state callback: each state heard, as text.

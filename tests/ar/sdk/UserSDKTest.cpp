@@ -126,6 +126,45 @@ TEST_F(UserSDKTest, finished_is_heard_after_the_three_cleanup_lines) {
                 ElementsAre(kCleanupLines[0], kCleanupLines[1], kCleanupLines[2]));
 }
 
+// An AR-map record with one anchor; the start point (100, 200).
+std::string recordWithAnchor(const std::string& anchorId) {
+    return R"({"fullName":"Ground","metaData":{"starting2DPoint":{"x":100,"y":200},"originRotationAngle":0},
+              "anchors":[{"id":")" +
+           anchorId +
+           R"(","currentPosition":{"x":10,"y":20},"originTransform":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]}]})";
+}
+
+TEST_F(UserSDKTest,
+       states_other_than_finished_reach_the_host_unchanged_on_their_own_thread_and_clean_nothing) {
+    ns::GlobalQueue::shared().resetForTesting();  // real worker threads: fetchingAnchors comes from one
+    std::vector<bool> onMain;
+    onHeard = [&](const LocalizationState&) { onMain.push_back(ns::isMainThread()); };
+    ASSERT_TRUE(memory->setJSON("maps/12_3_45", recordWithAnchor("a1")));
+    auto sdk = UserSDK::create(map);
+    sdk->startLocalization(12, 3, 45, host, hostCallback());
+    ASSERT_TRUE(pumpUntil([&] { return presentedScreen(*host) && cloudAnchors->sessionsCreated() == 1; }));
+    const auto screen = presentedScreen(*host);
+    // The screen's part once the map is ready: fetch the AR map and resolve its anchors.
+    int localized = 0;
+    screen->viewModel->fetchAndResolveAnchors([&](const Matrix4x4&, const ARAnchorItem&) { ++localized; });
+    ASSERT_TRUE(
+        pumpUntil([&] { return cloudAnchors->completeResolve("a1", scn::matrix_identity_float4x4); }));
+    ASSERT_TRUE(pumpUntil([&] { return localized == 1; }));
+
+    // A floor without a stored map: the view model's error state.
+    ns::RunLoop::main().advance(ui::ViewController::kTransitionDuration);
+    sdk->startLocalization(7, 0, -2, screen, hostCallback());
+    ASSERT_TRUE(pumpUntil([&] { return presentedScreen(*screen) != nullptr; }));
+    presentedScreen(*screen)->viewModel->fetchAndResolveAnchors([](const Matrix4x4&, const ARAnchorItem&) {});
+    ASSERT_TRUE(pumpUntil([&] { return states().size() == 5; }));
+
+    EXPECT_THAT(states(), ElementsAre("fetchingAnchors", "localizing", "localized", "fetchingAnchors",
+                                      "error: Failed to localize. Cannot find map data against"));
+    EXPECT_THAT(onMain, ElementsAre(false, true, true, false, true));
+    EXPECT_THAT(cleanupLinesIn(console.lines()), IsEmpty());
+    EXPECT_EQ(std::count(map->calls.begin(), map->calls.end(), "cleanup"), 0);
+}
+
 TEST_F(UserSDKTest, a_released_user_sdk_still_passes_finished_on_and_cleans_nothing) {
     auto sdk = UserSDK::create(map);
     const auto screen = startAndPresent(*sdk);
