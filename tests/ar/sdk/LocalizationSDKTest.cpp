@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,7 +62,7 @@ TEST_F(LocalizationSDKTest, each_start_makes_a_new_localizer_and_cleanup_reaches
     sdk.cleanup();
     EXPECT_THAT(console.lines(),
                 ElementsAre("CloudAnchorLocalization cleaup completed", "LocalizationSDK cleaup completed"));
-    EXPECT_THAT(map->calls, ElementsAre("cleanup"));
+    EXPECT_EQ(std::count(map->calls.begin(), map->calls.end(), "cleanup"), 1);
     EXPECT_EQ(cloudAnchors->count("2.destroyed"), 1u);
     EXPECT_EQ(cloudAnchors->count("1.destroyed"), 0u);
     EXPECT_EQ(sdk.localizationManager, second);  // kept, cleaned up

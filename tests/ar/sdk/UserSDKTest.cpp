@@ -34,6 +34,14 @@ std::vector<std::string> cleanupLinesIn(const std::vector<std::string>& lines) {
     return found;
 }
 
+// An AR-map record with one anchor; the start point (100, 200).
+std::string recordWithAnchor(const std::string& anchorId) {
+    return R"({"fullName":"Ground","metaData":{"starting2DPoint":{"x":100,"y":200},"originRotationAngle":0},
+              "anchors":[{"id":")" +
+           anchorId +
+           R"(","currentPosition":{"x":10,"y":20},"originTransform":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]}]})";
+}
+
 class UserSDKTest : public testing::EntryObjectsTest {
   protected:
     // Starts from the host and lets the main queue present the screen.
@@ -97,6 +105,7 @@ TEST_F(UserSDKTest, the_screen_is_presented_full_screen_animated_as_root_only_on
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->nibName(), "ARLocalizationViewController");
     EXPECT_TRUE(screen->isViewLoaded());
+    EXPECT_THAT(map->calls, ElementsAre("initMap"));
     // Animated: the transition takes its time.
     EXPECT_TRUE(navigation->isInTransition());
     ns::RunLoop::main().advance(ui::ViewController::kTransitionDuration);
@@ -126,14 +135,6 @@ TEST_F(UserSDKTest, finished_is_heard_after_the_three_cleanup_lines) {
                 ElementsAre(kCleanupLines[0], kCleanupLines[1], kCleanupLines[2]));
 }
 
-// An AR-map record with one anchor; the start point (100, 200).
-std::string recordWithAnchor(const std::string& anchorId) {
-    return R"({"fullName":"Ground","metaData":{"starting2DPoint":{"x":100,"y":200},"originRotationAngle":0},
-              "anchors":[{"id":")" +
-           anchorId +
-           R"(","currentPosition":{"x":10,"y":20},"originTransform":[1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1]}]})";
-}
-
 TEST_F(UserSDKTest,
        states_other_than_finished_reach_the_host_unchanged_on_their_own_thread_and_clean_nothing) {
     ns::GlobalQueue::shared().resetForTesting();  // real worker threads: fetchingAnchors comes from one
@@ -144,18 +145,16 @@ TEST_F(UserSDKTest,
     sdk->startLocalization(12, 3, 45, host, hostCallback());
     ASSERT_TRUE(pumpUntil([&] { return presentedScreen(*host) && cloudAnchors->sessionsCreated() == 1; }));
     const auto screen = presentedScreen(*host);
-    // The screen's part once the map is ready: fetch the AR map and resolve its anchors.
-    int localized = 0;
-    screen->viewModel->fetchAndResolveAnchors([&](const Matrix4x4&, const ARAnchorItem&) { ++localized; });
+    map->finishStart();  // the screen then fetches the AR map and resolves its anchor
     ASSERT_TRUE(
         pumpUntil([&] { return cloudAnchors->completeResolve("a1", scn::matrix_identity_float4x4); }));
-    ASSERT_TRUE(pumpUntil([&] { return localized == 1; }));
+    ASSERT_TRUE(pumpUntil([&] { return states().size() == 3; }));
 
     // A floor without a stored map: the view model's error state.
     ns::RunLoop::main().advance(ui::ViewController::kTransitionDuration);
     sdk->startLocalization(7, 0, -2, screen, hostCallback());
     ASSERT_TRUE(pumpUntil([&] { return presentedScreen(*screen) != nullptr; }));
-    presentedScreen(*screen)->viewModel->fetchAndResolveAnchors([](const Matrix4x4&, const ARAnchorItem&) {});
+    map->finishStart();
     ASSERT_TRUE(pumpUntil([&] { return states().size() == 5; }));
 
     EXPECT_THAT(states(), ElementsAre("fetchingAnchors", "localizing", "localized", "fetchingAnchors",
@@ -166,23 +165,36 @@ TEST_F(UserSDKTest,
 }
 
 TEST_F(UserSDKTest, a_released_user_sdk_still_passes_finished_on_and_cleans_nothing) {
+    ASSERT_TRUE(memory->setJSON("maps/12_3_45", recordWithAnchor("a1")));
     auto sdk = UserSDK::create(map);
-    const auto screen = startAndPresent(*sdk);
+    auto screen = startAndPresent(*sdk);
     ASSERT_NE(screen, nullptr);
+    map->finishStart();
+    settle();
     ASSERT_EQ(cloudAnchors->sessionsAlive(), 1u);
     sdk.reset();
 
-    screen->viewModel->finishLocalization();
-    EXPECT_THAT(states(), ElementsAre("finished"));
+    ASSERT_TRUE(tapClose(*screen));
+    EXPECT_THAT(states(), ElementsAre("fetchingAnchors", "localizing", "finished"));
     EXPECT_THAT(cleanupLinesIn(console.lines()), IsEmpty());
     EXPECT_EQ(std::count(map->calls.begin(), map->calls.end(), "cleanup"), 0);
     EXPECT_EQ(cloudAnchors->sessionsAlive(), 1u);
+
+    // The screen goes, and nothing of the entry objects keeps it.
+    ns::RunLoop::main().advance(ui::ViewController::kTransitionDuration);
+    EXPECT_EQ(host->presentedViewController(), nullptr);
+    screen.reset();
+    settle();
+    EXPECT_TRUE(console.contains("Deinit:  ARLocalizationViewController"));
 }
 
 TEST_F(UserSDKTest, closing_a_screen_cleans_up_its_own_start_and_not_a_later_one) {
+    ASSERT_TRUE(memory->setJSON("maps/12_3_45", recordWithAnchor("a1")));
     auto sdk = UserSDK::create(map);
     const auto first = startAndPresent(*sdk);
     ASSERT_NE(first, nullptr);
+    map->finishStart();  // the loader goes: the close button takes touches
+    settle();
     ASSERT_THAT(cloudAnchors->calls(), ::testing::Contains("1.setAuthToken(entry-token)"));
     // The second start presents over the first screen; its localizer opens session 2.
     const auto second = startAndPresent(*sdk, *first, 12, 3, 46);
@@ -197,14 +209,14 @@ TEST_F(UserSDKTest, closing_a_screen_cleans_up_its_own_start_and_not_a_later_one
             if (call.ends_with(".destroyed")) sessionsWhenHeard.push_back(call);
         }
     };
-    first->viewModel->finishLocalization();
+    ASSERT_TRUE(tapClose(*first));
     EXPECT_THAT(sessionsWhenHeard, ElementsAre("1.destroyed"));
     EXPECT_EQ(std::count(map->calls.begin(), map->calls.end(), "cleanup"), 1);
 
     second->viewModel->finishLocalization();
     EXPECT_THAT(sessionsWhenHeard, ElementsAre("1.destroyed", "2.destroyed"));
     EXPECT_EQ(std::count(map->calls.begin(), map->calls.end(), "cleanup"), 2);
-    EXPECT_THAT(states(), ElementsAre("finished", "finished"));
+    EXPECT_THAT(states(), ElementsAre("fetchingAnchors", "localizing", "finished", "finished"));
 }
 
 TEST_F(UserSDKTest, a_null_back_end_or_presenter_is_refused) {
