@@ -97,6 +97,11 @@ class Flow {
 
     ~Flow() {
         for (auto& timer : timers_) timer->invalidate();
+        if (model_) {  // work still queued for the view model must not reach this flow
+            model_->setOnLocalizationStateChange(nullptr);
+            model_->setShowAlert(nullptr);
+            model_->setShowLoader(nullptr);
+        }
         model_.reset();
         ns::GlobalQueue::shared().drain();
         tokenServer_.stop();
