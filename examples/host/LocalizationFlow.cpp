@@ -213,8 +213,11 @@ class Flow {
         model_->setShowAlert([](const std::string& title, const std::optional<std::string>& message) {
             say("alert: " + title + (message ? ": " + *message : ""));
         });
+        // The loaders the screen would show. The start-up's "Fetching Token!" (from the background) shows
+        // only when the start-up happens to read the callback after it is set here, so it is left out and
+        // the run reads the same every time.
         model_->setShowLoader([](bool show, const std::optional<std::string>& text) {
-            if (show && text) say("loader: " + *text);
+            if (show && text && ns::isMainThread()) say("loader: " + *text);
         });
         ARLocalizationViewModel::LocalizationCompletion relocalized = [this](const Matrix4x4& o, const ARAnchorItem& a) {
             anchorNode_->setSimdTransform(a.transform);

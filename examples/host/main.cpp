@@ -378,7 +378,8 @@ int showVenue(const std::string& host, const std::string& outDir) {
     if (!wyvo::host::runMapManager(host, outDir)) return 1;
 
     // The localization flow without screens: the stored AR map and the anchors belong to the sample venue.
-    if (host != kSampleVenue) {
+    std::error_code sameError;
+    if (!std::filesystem::equivalent(host, kSampleVenue, sameError)) {
         std::printf("Localization flow: skipped (the sample AR map is of the sample venue)\n");
         return 0;
     }
