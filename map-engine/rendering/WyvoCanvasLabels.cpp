@@ -166,11 +166,12 @@ class AdmittedBoxIndex {
     std::unordered_map<const WyvoLabel*, std::uint32_t> itemOf_;
 };
 
-// A cross-dissolve of the label view that shows or hides its text view.
-void fade(const ui::ViewRef& label, ui::Label* text, bool hide) {
+// A cross-dissolve of the label view that shows or hides its text view, given by the text view's layer
+// (which holds the view's hidden flag): the pass reaches the layer without reading the view.
+void fade(const ui::ViewRef& label, ca::Layer* textLayer, bool hide) {
     ui::ViewTransition::transitionWithView(label, WyvoCanvas::kLabelFadeDuration, ui::TransitionKind::crossDissolve,
-                                           [text, hide] {
-                                               if (text) text->setHidden(hide);
+                                           [textLayer, hide] {
+                                               if (textLayer) textLayer->setHidden(hide);
                                            });
 }
 
@@ -201,16 +202,14 @@ WyvoLabel* asLabel(ui::View* view) {
 struct Candidate {
     const ui::ViewRef* view;  // the label, as its layer holds it
     WyvoLabel* label;
-    ui::Label* text;       // its text view (null: none) and that view's layer
-    ca::Layer* textLayer;
+    ca::Layer* textLayer;  // the layer of its text view (null: no text view)
     WyvoCanvas::VisibleTextLabelKey key;
     cg::Rect box;         // text box on the canvas
     std::uint32_t order;  // sort key: longest text first, or nearest first
 };
 
-// The text view and its hidden flag, ahead of a fade.
-void prefetchText(const ui::Label* text, const ca::Layer* layer) {
-    prefetchView(text);
+// The text view's layer, which holds its hidden flag, ahead of a fade.
+void prefetchTextLayer(const ca::Layer* layer) {
     if (layer) prefetchRange(layer, sizeof(ca::Layer));
 }
 
@@ -445,7 +444,7 @@ void WyvoCanvas::gatherVisibleLabels() {
                 if (seen.findOrInsert(label->id, 0)) continue;
                 const std::size_t length = p.text ? utf16Length(p.text->text()) : 0;
                 textCandidates.push_back(
-                    {&view, label, p.text, p.textLayer, {label->isUnitLabel, label->id}, box, lengthKey(length)});
+                    {&view, label, p.textLayer, {label->isUnitLabel, label->id}, box, lengthKey(length)});
             } else {
                 if (label->textLabel) label->textLabel->setHidden(true);
                 admitted.erase({label->isUnitLabel, label->id});
@@ -478,7 +477,7 @@ void WyvoCanvas::gatherVisibleLabels() {
             }
             const float distance = static_cast<float>(std::hypot(p.centre.x - middle.x, p.centre.y - middle.y));
             unitCandidates.push_back(
-                {&view, label, p.text, p.textLayer, {label->isUnitLabel, label->id}, box, distanceKey(distance)});
+                {&view, label, p.textLayer, {label->isUnitLabel, label->id}, box, distanceKey(distance)});
         }
         IdSlots& slot = scratch.ids;
         slot.reset(unitCandidates.size());
@@ -549,11 +548,11 @@ void WyvoCanvas::gatherVisibleLabels() {
             if (k + kPrefetchAhead < n) {
                 const Candidate& ahead = candidates[order[k + kPrefetchAhead]];
                 prefetchView(ahead.label);
-                prefetchText(ahead.text, ahead.textLayer);
+                prefetchTextLayer(ahead.textLayer);
             }
             const Candidate& c = candidates[order[k]];
             if (index.collides(c.label, c.box)) {
-                fade(*c.view, c.text, true);
+                fade(*c.view, c.textLayer, true);
                 if (hadEntries) unadmit(c.key);
             } else if (admitted.size() + fresh.size() < limit) {
                 if (!hadEntries) {
@@ -583,16 +582,17 @@ void WyvoCanvas::gatherVisibleLabels() {
             if (k + kPrefetchAhead < fresh.size()) {
                 const Candidate& ahead = *fresh[k + kPrefetchAhead];
                 prefetchView(ahead.label);
-                prefetchText(ahead.text, ahead.textLayer);
+                prefetchTextLayer(ahead.textLayer);
             }
             const Candidate& c = *fresh[k];
             admitted.emplace_hint(admitted.end(), c.key, std::shared_ptr<WyvoLabel>(*c.view, c.label));
-            if (c.text && c.text->isHidden()) fade(*c.view, c.text, false);
+            if (c.textLayer && c.textLayer->isHidden()) fade(*c.view, c.textLayer, false);
         }
         return;
     }
     for (const auto& [key, label] : admitted)
-        if (label && label->textLabel && label->textLabel->isHidden()) fade(label, label->textLabel.get(), false);
+        if (label && label->textLabel && label->textLabel->isHidden())
+            fade(label, label->textLabel->layer().get(), false);
 }
 
 }  // namespace wyvo
