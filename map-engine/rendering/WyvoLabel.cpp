@@ -389,10 +389,8 @@ const WyvoLabel::Placement& WyvoLabel::placement() {
 }
 
 void WyvoLabel::prefetchPlacement() const {
-    __builtin_prefetch(&id);
-    __builtin_prefetch(&textLabel);
-    // isUnitLabel and the record lie together at the end of the label.
-    const char* from = reinterpret_cast<const char*>(&isUnitLabel);
+    // The id, the kind, the text view and the record lie together.
+    const char* from = reinterpret_cast<const char*>(&id);
     const char* to = reinterpret_cast<const char*>(&placement_ + 1);
     for (const char* at = from; at < to; at += 64) __builtin_prefetch(at);
     __builtin_prefetch(to - 1);

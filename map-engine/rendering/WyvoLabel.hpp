@@ -107,7 +107,7 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     // The font the text is drawn with (see the file comment).
     ui::Font drawingFont() const;
 
-    std::int64_t id = 0;
+    // Fields (id, isUnitLabel and textLabel stand with the placement record below).
     std::vector<std::int64_t> mapIds;
     std::optional<std::string> text;
     std::shared_ptr<const cg::Image> image;
@@ -116,12 +116,10 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     std::optional<ui::Font> font;
     WyvoFontRef wyvoFont;
     std::optional<double> rotation;  // degrees
-    ui::LabelRef textLabel;
     wk::WebViewRef webLabel;
     ui::ImageViewRef imageLabel;
     cg::AffineTransform rotatedTransform = cg::AffineTransform::make(0, 0, 0, 0, 0, 0);
     bool isRotated = false;
-    bool isUnitLabel = false;
     bool showEllipses() const { return false; }
 
     // Placement read by the canvas's visible-label pass -----------------------------------------------
@@ -151,10 +149,17 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     void setTransform(const cg::AffineTransform& transform) override;
     void setAnchorPoint(cg::Point anchor);
 
+    // The fields the pass reads besides the record, declared next to it so that a pass over thousands
+    // of labels reaches few cache lines of each.
+    std::int64_t id = 0;
+    bool isUnitLabel = false;
+    ui::LabelRef textLabel;
+
   private:
+    Placement placement_;  // right after the fields above
+
     class TextView;
     void measurePlacement();
-    Placement placement_;
 
     // Removes every subview, then adds `view`, on the main queue.
     void replaceInnerViewWith(const ui::ViewRef& view);
