@@ -208,9 +208,13 @@ struct Candidate {
     std::uint32_t order;  // sort key: longest text first, or nearest first
 };
 
-// The text view's layer, which holds its hidden flag, ahead of a fade.
-void prefetchTextLayer(const ca::Layer* layer) {
-    if (layer) prefetchRange(layer, sizeof(ca::Layer));
+// Reads, for each candidate, what its fade will reach: the reference counts of its label and the
+// hidden flag of its text. A loop of loads alone lets the memory reads of many labels overlap,
+// which the fades, one long call each, do not.
+void touchForFades(const std::vector<const Candidate*>& candidates) {
+    long sum = 0;
+    for (const Candidate* c : candidates) sum += c->view->use_count() + (c->textLayer && c->textLayer->isHidden());
+    asm volatile("" : : "r"(sum));
 }
 
 // Sort keys: the longer the text, the smaller its key.
@@ -307,7 +311,7 @@ struct WyvoCanvas::LabelPassScratch {
     std::vector<Candidate> textCandidates, unitCandidates;
     std::vector<WyvoLabel*> unitsOffScreen;
     std::vector<std::pair<const WyvoLabel*, cg::Rect>> earlier;
-    std::vector<const Candidate*> fresh;
+    std::vector<const Candidate*> fresh, faded;
     SortBuffers sort;
     IdSlots ids;
     AdmittedBoxIndex index;
@@ -539,20 +543,16 @@ void WyvoCanvas::gatherVisibleLabels() {
         index.remove(it->second.get());
         admitted.erase(it);
     };
+    std::vector<const Candidate*>& faded = scratch.faded;
     auto place = [&](const std::vector<Candidate>& candidates) {
+        faded.clear();
         const std::vector<std::uint32_t>& order = sortedPositions(candidates, scratch.sort);
         const std::size_t n = order.size();
         for (std::size_t k = 0; k < n; ++k) {
-            // The candidate, then (once it is in) its label and text view, which a fade reaches.
-            if (k + 2 * kPrefetchAhead < n) prefetchRange(&candidates[order[k + 2 * kPrefetchAhead]], sizeof(Candidate));
-            if (k + kPrefetchAhead < n) {
-                const Candidate& ahead = candidates[order[k + kPrefetchAhead]];
-                prefetchView(ahead.label);
-                prefetchTextLayer(ahead.textLayer);
-            }
+            if (k + kPrefetchAhead < n) prefetchRange(&candidates[order[k + kPrefetchAhead]], sizeof(Candidate));
             const Candidate& c = candidates[order[k]];
             if (index.collides(c.label, c.box)) {
-                fade(*c.view, c.textLayer, true);
+                faded.push_back(&c);
                 if (hadEntries) unadmit(c.key);
             } else if (admitted.size() + fresh.size() < limit) {
                 if (!hadEntries) {
@@ -566,6 +566,9 @@ void WyvoCanvas::gatherVisibleLabels() {
                 index.add(c.label, c.box, false);
             }
         }
+        // The labels that collided fade out, in the order they were met.
+        touchForFades(faded);
+        for (const Candidate* c : faded) fade(*c->view, c->textLayer, true);
     };
     place(textCandidates);
 
@@ -578,12 +581,8 @@ void WyvoCanvas::gatherVisibleLabels() {
     // The admitted labels whose text is hidden fade in, in key order.
     if (!hadEntries) {
         std::sort(fresh.begin(), fresh.end(), [](const Candidate* a, const Candidate* b) { return a->key < b->key; });
+        touchForFades(fresh);
         for (std::size_t k = 0; k < fresh.size(); ++k) {
-            if (k + kPrefetchAhead < fresh.size()) {
-                const Candidate& ahead = *fresh[k + kPrefetchAhead];
-                prefetchView(ahead.label);
-                prefetchTextLayer(ahead.textLayer);
-            }
             const Candidate& c = *fresh[k];
             admitted.emplace_hint(admitted.end(), c.key, std::shared_ptr<WyvoLabel>(*c.view, c.label));
             if (c.textLayer && c.textLayer->isHidden()) fade(*c.view, c.textLayer, false);

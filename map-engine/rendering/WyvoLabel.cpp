@@ -383,11 +383,6 @@ void WyvoLabel::measurePlacement() {
     p.kept = !p.text || (own && own->reports(*this));
 }
 
-const WyvoLabel::Placement& WyvoLabel::placement() {
-    if (!placement_.kept || placement_.text != textLabel.get()) measurePlacement();
-    return placement_;
-}
-
 void WyvoLabel::prefetchPlacement() const {
     // The id, the kind, the text view and the record lie together.
     const char* from = reinterpret_cast<const char*>(&id);

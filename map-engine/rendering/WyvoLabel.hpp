@@ -139,7 +139,10 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
         bool kept = false;                        // followed by the setters (else measured at each read)
     };
     // The record, measured again when it is not followed or the text view changed since.
-    const Placement& placement();
+    const Placement& placement() {
+        if (!placement_.kept || placement_.text != textLabel.get()) measurePlacement();
+        return placement_;
+    }
     // Asks for the memory placement() reads, ahead of a loop that reaches it.
     void prefetchPlacement() const;
 
