@@ -175,20 +175,24 @@ void fade(const ui::ViewRef& label, ca::Layer* textLayer, bool hide) {
                                            });
 }
 
-// How many items ahead a loop over labels asks for the memory it will read. The labels are separate
-// objects far apart in memory; asking early lets their reads overlap.
+// How many items ahead a loop over the pass's own arrays asks for the memory it will read.
 constexpr std::size_t kPrefetchAhead = 16;
+
+// Labels are separate objects far apart in memory, most on pages of their own; a prefetch of such
+// memory is often dropped, while reads go on. So the loops over labels work in blocks: a loop that
+// only reads what the work will reach, for a whole block (the reads overlap), then the work on the
+// block, whose memory is now near. A block's labels fit the caches and the address translations.
+constexpr std::size_t kBlock = 128;
+
+// Keeps a sum of values read, so that the reads made for it are not left out.
+void keepReads(std::uintptr_t sum) {
+    asm volatile("" : : "r"(sum));
+}
 
 void prefetchRange(const void* start, std::size_t bytes) {
     const char* from = static_cast<const char*>(start);
     for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at);
     __builtin_prefetch(from + bytes - 1);
-}
-
-// A view's first fields, and the reference counts that an object made by make_shared keeps just
-// before it.
-void prefetchView(const ui::View* view) {
-    if (view) prefetchRange(reinterpret_cast<const char*>(view) - 16, 64);
 }
 
 // The label behind a subview; a plain label without the search of a dynamic_cast.
@@ -208,13 +212,22 @@ struct Candidate {
     std::uint32_t order;  // sort key: longest text first, or nearest first
 };
 
-// Reads, for each candidate, what its fade will reach: the reference counts of its label and the
-// hidden flag of its text. A loop of loads alone lets the memory reads of many labels overlap,
-// which the fades, one long call each, do not.
-void touchForFades(const std::vector<const Candidate*>& candidates) {
-    long sum = 0;
-    for (const Candidate* c : candidates) sum += c->view->use_count() + (c->textLayer && c->textLayer->isHidden());
-    asm volatile("" : : "r"(sum));
+// What a fade of the candidate reaches: the reference counts of its label and the hidden flag of its
+// text.
+std::uintptr_t readForFade(const Candidate& c) {
+    return static_cast<std::uintptr_t>(c.view->use_count()) + (c.textLayer && c.textLayer->isHidden());
+}
+
+// Calls `work` on each candidate of the list in order, block by block, each block read first.
+template <typename Work>
+void inBlocks(const std::vector<const Candidate*>& candidates, Work&& work) {
+    std::uintptr_t sum = 0;
+    for (std::size_t start = 0; start < candidates.size(); start += kBlock) {
+        const std::size_t end = std::min(candidates.size(), start + kBlock);
+        for (std::size_t k = start; k < end; ++k) sum += readForFade(*candidates[k]);
+        for (std::size_t k = start; k < end; ++k) work(*candidates[k]);
+    }
+    keepReads(sum);
 }
 
 // Sort keys: the longer the text, the smaller its key.
@@ -309,9 +322,10 @@ class IdSlots {
 // not allocate it again.
 struct WyvoCanvas::LabelPassScratch {
     std::vector<Candidate> textCandidates, unitCandidates;
-    std::vector<WyvoLabel*> unitsOffScreen;
+    std::vector<WyvoLabel*> unitsOffScreen, labels;
     std::vector<std::pair<const WyvoLabel*, cg::Rect>> earlier;
     std::vector<const Candidate*> fresh, faded;
+    std::vector<std::pair<WyvoCanvas::VisibleTextLabelKey, const Candidate*>> keyed;
     SortBuffers sort;
     IdSlots ids;
     AdmittedBoxIndex index;
@@ -465,13 +479,19 @@ void WyvoCanvas::gatherVisibleLabels() {
         const auto& views = unitLayer.layer->subviews();
         const std::size_t n = views.size();
         unitCandidates.reserve(n);
+        // Block by block: the type tests, then the reads of the records, then the work.
+        std::vector<WyvoLabel*>& labels = scratch.labels;
+        labels.resize(n);
+        std::uintptr_t sum = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            // First the view, then (once it is in) the fields of the label that placement() reads.
-            if (i + 2 * kPrefetchAhead < n) prefetchView(views[i + 2 * kPrefetchAhead].get());
-            if (i + kPrefetchAhead < n)
-                if (const WyvoLabel* ahead = asLabel(views[i + kPrefetchAhead].get())) ahead->prefetchPlacement();
+            if (i % kBlock == 0) {
+                const std::size_t end = std::min(n, i + kBlock);
+                for (std::size_t k = i; k < end; ++k) labels[k] = asLabel(views[k].get());
+                for (std::size_t k = i; k < end; ++k)
+                    if (labels[k]) sum += labels[k]->readPlacement();
+            }
             const auto& view = views[i];
-            WyvoLabel* label = asLabel(view.get());
+            WyvoLabel* label = labels[i];
             if (!label) continue;
             cg::Rect box;
             const WyvoLabel::Placement& p = measure(*label, unitLayer.toCanvas, box);
@@ -483,6 +503,7 @@ void WyvoCanvas::gatherVisibleLabels() {
             unitCandidates.push_back(
                 {&view, label, p.textLayer, {label->isUnitLabel, label->id}, box, distanceKey(distance)});
         }
+        keepReads(sum);
         IdSlots& slot = scratch.ids;
         slot.reset(unitCandidates.size());
         bool replaced = false;
@@ -567,8 +588,7 @@ void WyvoCanvas::gatherVisibleLabels() {
             }
         }
         // The labels that collided fade out, in the order they were met.
-        touchForFades(faded);
-        for (const Candidate* c : faded) fade(*c->view, c->textLayer, true);
+        inBlocks(faded, [](const Candidate& c) { fade(*c.view, c.textLayer, true); });
     };
     place(textCandidates);
 
@@ -580,13 +600,16 @@ void WyvoCanvas::gatherVisibleLabels() {
 
     // The admitted labels whose text is hidden fade in, in key order.
     if (!hadEntries) {
-        std::sort(fresh.begin(), fresh.end(), [](const Candidate* a, const Candidate* b) { return a->key < b->key; });
-        touchForFades(fresh);
-        for (std::size_t k = 0; k < fresh.size(); ++k) {
-            const Candidate& c = *fresh[k];
+        // Sorted with the keys beside the pointers (no two share a key).
+        auto& keyed = scratch.keyed;
+        keyed.clear();
+        for (const Candidate* c : fresh) keyed.emplace_back(c->key, c);
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < fresh.size(); ++k) fresh[k] = keyed[k].second;
+        inBlocks(fresh, [&](const Candidate& c) {
             admitted.emplace_hint(admitted.end(), c.key, std::shared_ptr<WyvoLabel>(*c.view, c.label));
             if (c.textLayer && c.textLayer->isHidden()) fade(*c.view, c.textLayer, false);
-        }
+        });
         return;
     }
     for (const auto& [key, label] : admitted)

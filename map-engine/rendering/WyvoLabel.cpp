@@ -383,14 +383,6 @@ void WyvoLabel::measurePlacement() {
     p.kept = !p.text || (own && own->reports(*this));
 }
 
-void WyvoLabel::prefetchPlacement() const {
-    // The id, the kind, the text view and the record lie together.
-    const char* from = reinterpret_cast<const char*>(&id);
-    const char* to = reinterpret_cast<const char*>(&placement_ + 1);
-    for (const char* at = from; at < to; at += 64) __builtin_prefetch(at);
-    __builtin_prefetch(to - 1);
-}
-
 void WyvoLabel::setFrame(const cg::Rect& frame) {
     WyvoItemView::setFrame(frame);
     measurePlacement();

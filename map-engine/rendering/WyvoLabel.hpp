@@ -143,8 +143,15 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
         if (!placement_.kept || placement_.text != textLabel.get()) measurePlacement();
         return placement_;
     }
-    // Asks for the memory placement() reads, ahead of a loop that reaches it.
-    void prefetchPlacement() const;
+    // Reads the fields placement() reads, one in each stretch of 64 bytes or less, and gives a number
+    // made of them: a loop of these reads over many labels, ahead of the work on them, lets their
+    // memory reads overlap (the caller keeps the number, so the reads are not left out).
+    std::uintptr_t readPlacement() const {
+        const Placement& p = placement_;
+        return static_cast<std::uintptr_t>(id) + isUnitLabel + reinterpret_cast<std::uintptr_t>(textLabel.get()) +
+               reinterpret_cast<std::uintptr_t>(p.textLayer) + (p.toSuperview.tx != 0) + (p.textFrame.origin.x != 0) +
+               (p.centre.x != 0) + p.kept;
+    }
 
     void setFrame(const cg::Rect& frame) override;
     void setBounds(const cg::Rect& bounds) override;
