@@ -15,6 +15,7 @@
 #include "map-engine/rendering/MapLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
 #include "map-engine/rendering/WyvoLabel.hpp"
+#include "map-engine/rendering/WyvoLabelPassMath.hpp"
 #include "map-engine/rendering/WyvoRenderingKitGlobalStates.hpp"
 #include "platform/foundation/Number.hpp"
 #include "platform/ui/Label.hpp"
@@ -432,7 +433,8 @@ void WyvoCanvas::gatherVisibleLabels() {
     auto measure = [](WyvoLabel& label, const cg::AffineTransform& layerToCanvas,
                       cg::Rect& box) -> const WyvoLabel::Placement& {
         const WyvoLabel::Placement& p = label.placement();
-        box = p.text ? cg::AffineTransform::concat(p.toSuperview, layerToCanvas).apply(p.textFrame) : cg::Rect::zero();
+        box = p.text ? labelpass::boxUnder(labelpass::concat(p.toSuperview, layerToCanvas), p.textFrame)
+                     : cg::Rect::zero();
         return p;
     };
     // c, the middle of what is on screen, in the unit layer's space (map pixels).
@@ -499,7 +501,7 @@ void WyvoCanvas::gatherVisibleLabels() {
                 unitsOffScreen.push_back(label);
                 continue;
             }
-            const float distance = static_cast<float>(std::hypot(p.centre.x - middle.x, p.centre.y - middle.y));
+            const float distance = labelpass::distance(middle, p.centre);
             unitCandidates.push_back(
                 {&view, label, p.textLayer, {label->isUnitLabel, label->id}, box, distanceKey(distance)});
         }
