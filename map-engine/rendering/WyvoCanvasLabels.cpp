@@ -123,7 +123,7 @@ class AdmittedBoxIndex {
         return forCells(box, [&](std::size_t cell) {
             for (std::uint32_t n = heads_[cell]; n != kNone; n = nodes_[n].next) {
                 const Item& item = items_[nodes_[n].item];
-                if (item.alive && item.label != label && item.box.intersects(box)) return true;
+                if (item.alive && item.label != label && labelpass::overlaps(item.box, box)) return true;
             }
             return false;
         });
@@ -460,7 +460,7 @@ void WyvoCanvas::gatherVisibleLabels() {
             if (!label) continue;
             cg::Rect box;
             const WyvoLabel::Placement& p = measure(*label, textLayer.toCanvas, box);
-            if (textLayer.visible.contains(p.centre)) {
+            if (labelpass::holds(textLayer.visible, p.centre)) {
                 if (seen.findOrInsert(label->id, 0)) continue;
                 const std::size_t length = p.text ? utf16Length(p.text->text()) : 0;
                 textCandidates.push_back(
@@ -497,7 +497,7 @@ void WyvoCanvas::gatherVisibleLabels() {
             if (!label) continue;
             cg::Rect box;
             const WyvoLabel::Placement& p = measure(*label, unitLayer.toCanvas, box);
-            if (!unitLayer.visible.contains(p.centre)) {
+            if (!labelpass::holds(unitLayer.visible, p.centre)) {
                 unitsOffScreen.push_back(label);
                 continue;
             }

@@ -35,6 +35,22 @@ inline cg::Rect boxUnder(const cg::AffineTransform& t, const cg::Rect& r) {
     return cg::Rect::make(x0, y0, x1 - x0, y1 - y0);
 }
 
+// Whether the rectangles overlap with positive width and height: a.intersects(b).
+inline bool overlaps(const cg::Rect& a, const cg::Rect& b) {
+    if (a.isNull() || b.isNull()) return false;
+    return std::max(a.minX(), b.minX()) < std::min(a.maxX(), b.maxX()) &&
+           std::max(a.minY(), b.minY()) < std::min(a.maxY(), b.maxY());
+}
+
+// Whether the point lies in the rectangle, its minimum edges in and its maximum edges out:
+// r.contains(p).
+inline bool holds(const cg::Rect& r, cg::Point p) {
+    if (r.isNull()) return false;
+    const cg::Rect s = r.standardized();
+    return p.x >= s.origin.x && p.x < s.origin.x + s.size.width && p.y >= s.origin.y &&
+           p.y < s.origin.y + s.size.height;
+}
+
 // The straight-line distance between two points as a float: static_cast<float>(std::hypot(dx, dy)),
 // as the SDK measures distances. The square root of the sum of squares is within a few units of the
 // last place of hypot; when it lies far from the middle between two floats (all but about one case

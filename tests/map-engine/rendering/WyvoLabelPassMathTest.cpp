@@ -50,6 +50,22 @@ TEST(LabelPassMathTest, boxes_and_transforms_are_bit_for_bit_those_of_the_platfo
     }
 }
 
+// Overlap and containment against the platform's, on rectangles that touch, share edges, have
+// negative or zero sizes, or are null.
+TEST(LabelPassMathTest, overlaps_and_containment_answer_as_the_platform_does) {
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> at(-6, 6), side(-4, 4);  // small whole numbers: many shared edges
+    for (int i = 0; i < 40000; ++i) {
+        cg::Rect a = cg::Rect::make(at(random), at(random), side(random), side(random));
+        const cg::Rect b = cg::Rect::make(at(random), at(random), side(random), side(random));
+        if (i % 97 == 0) a = cg::Rect::null();
+        const cg::Point p{at(random) * 0.5, at(random) * 0.5};
+        ASSERT_EQ(labelpass::overlaps(a, b), a.intersects(b)) << i;
+        ASSERT_EQ(labelpass::overlaps(b, a), b.intersects(a)) << i;
+        ASSERT_EQ(labelpass::holds(a, p), a.contains(p)) << i;
+    }
+}
+
 // The distance against the float of hypot, as WyvoUtils measures it: map-sized offsets, whole numbers,
 // offsets whose root lies on or next to the middle between two floats (where the shortcut must give
 // way), and the extremes.
