@@ -200,8 +200,21 @@ class ARLocalizationViewController : public BaseViewController,
     std::optional<LocalizationCompletion> onRelocalizationSuccess_;
     std::optional<LocalizationCompletion> onLocalizationSuccess_;
 
-    // Set-up state: the badge's recogniser is added once, the session's configuration is kept.
+    // Set-up state: the badge's recogniser and constraints, and the coaching overlay's constraints, are
+    // made once (the AR view is kept across appearances).
     std::shared_ptr<ui::TapGestureRecognizer> errorViewTapRecognizer_;
+    bool coachingOverlayPlaced_ = false;
+
+    // The two localization handlers' work.
+    void localizationSucceeded(const Matrix4x4& originTransform, const ARAnchorItem& anchor);
+    void relocalizationSucceeded(const Matrix4x4& originTransform, const ARAnchorItem& anchor);
+    // Records the time and the camera's position in the view model.
+    void recordLocalization();
+    // The repeating timers, holding the screen weakly.
+    void scheduleUserPositionTimer();
+    void scheduleRelocalizationTimer();
+    // Schedules again the timers that a disappearance invalidated.
+    void rescheduleTimers();
 
     // Route display and navigation state
   protected:
