@@ -50,10 +50,8 @@ Path::Path(ns::Value id, std::string name, std::string elementClass, ns::Dict me
       elementClassName(std::move(elementClass)) {}
 
 const WyvoKPointsAndPathsParser& Path::pathParser() {
-    // The reader keeps no state, so every path shares one instead of holding one of its own.
-    static const auto shared = std::make_shared<WyvoKPointsAndPathsParser>();
-    if (!pathParser_) pathParser_ = shared;
-    return *pathParser_;
+    static const WyvoKPointsAndPathsParser shared;
+    return shared;
 }
 
 void Path::storeSegmentsWithLastCoordinate(cg::Point last, cg::Point current) {
