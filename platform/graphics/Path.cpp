@@ -292,8 +292,8 @@ void Path::reserve(std::size_t elements, std::size_t points) {
 }
 
 void Path::shrinkToFit() {
-    if (!data_ || (data_->kinds.capacity() == data_->kinds.size() &&
-                   data_->points.capacity() == data_->points.size()))
+    if (!data_ ||
+        (data_->kinds.capacity() == data_->kinds.size() && data_->points.capacity() == data_->points.size()))
         return;
     if (data_.use_count() > 1) {
         data_ = std::make_shared<Data>(*data_);  // a copy holds just its elements
