@@ -17,7 +17,8 @@ template <class T>
 class OptionalBox {
   public:
     OptionalBox() = default;
-    OptionalBox(const OptionalBox& other) : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
+    OptionalBox(const OptionalBox& other)
+        : value_(other.value_ ? std::make_unique<T>(*other.value_) : nullptr) {}
     OptionalBox(OptionalBox&&) noexcept = default;
     OptionalBox& operator=(const OptionalBox& other) {
         if (this != &other) *this = other.get();
