@@ -217,6 +217,17 @@ class ARLocalizationViewController : public BaseViewController,
     void rescheduleTimers();
 
     // Route display and navigation state
+  protected:
+    // Step 4 of the frame handler, run at the end of updateUserPosition(frame): while a destination pin
+    // and the user node exist, the arrival test and the distance line.
+    void updateNavigationProgress();
+
+  private:
+    // Attaches a route's nodes built off the main thread, in place of any attached before.
+    void attachNavigationPath(std::shared_ptr<scn::SCNNode> path, std::shared_ptr<scn::SCNNode> userArrow);
+    // Bumped by every navigation start and end (main thread only). A route's nodes built in the
+    // background are attached only while it still has the value their start gave it.
+    std::uint64_t routeGeneration_ = 0;
 };
 
 }  // namespace wyvo

@@ -13,6 +13,7 @@
 
 #include "LocalizationFlowSupport.hpp"
 #include "ar/common/Helpers.hpp"
+#include "platform/scene/SCNMatrix4.hpp"
 #include "tests/ar/common/FakeIndoorMappable.hpp"
 
 namespace wyvo {
@@ -35,13 +36,13 @@ TEST_F(ARLocalizationFlowTest, the_sample_floor_localizes_relocalizes_and_guides
     map->destinations = {{kDestination, "Destination", {1050, 400}}};
     map->route = [](IndoorMapId) { return std::vector<cg::Point>{{635, 220}, {1050, 220}, {1050, 400}}; };
 
-    // The map frame is the AR world on the sample files (up to the service's few centimetres).
     startLocalizing(map);
     map->finishStart();
     ASSERT_TRUE(pumpUntil([this] { return count("localizing") == 1; })) << ::testing::PrintToString(states());
 
-    // Standing at the entrance anchor localizes; walking 20 m up the corridor brings a relocalization
-    // against the anchor nearest the user.
+    // The opening (the session initializing, then the user standing by the entrance anchor) localizes;
+    // walking 20 m up the corridor brings a relocalization against the anchor nearest the user.
+    playOpening();
     stand(5, [this] { return count("localized") == 1; });
     ASSERT_EQ(count("localized"), 1u) << ::testing::PrintToString(states());
     EXPECT_EQ(model->startingPoint, (cg::Point{220, 220}));
@@ -61,7 +62,8 @@ TEST_F(ARLocalizationFlowTest, the_sample_floor_localizes_relocalizes_and_guides
     EXPECT_NEAR(last.x, (220 - 1050) / 20.0, 1e-3);
     EXPECT_NEAR(last.z, (220 - 400) / 20.0, 1e-3);
     destinationNode->setPosition(last);
-    std::vector<scn::simd_float3> path{{camera.x, 0, camera.z}};
+    const auto here = userNode->position();
+    std::vector<scn::simd_float3> path{{here.x, 0, here.z}};
     for (const auto& p : screen->route) path.push_back({p.x, 0, p.z});
     walk(path);
     EXPECT_THAT(screen->events, ElementsAre("start " + std::to_string(kDestination), "stop", "reached"));
@@ -74,27 +76,32 @@ TEST_F(ARLocalizationFlowTest, the_sample_floor_localizes_relocalizes_and_guides
     EXPECT_EQ(states().back(), "finished");
 }
 
-TEST_F(ARLocalizationFlowTest, the_sample_anchor_poses_invert_their_stored_origin_transforms) {
+TEST_F(ARLocalizationFlowTest, every_sample_anchor_places_the_map_at_the_floor_pose) {
+    // Read as the flow reads them: the stored record from its database document, the true poses from
+    // the scenario. Whichever anchor resolves, anchor pose, origin transform and the map's turn put the
+    // map frame where the floor lies.
     ARMapData data;
     std::optional<ARMap> loaded;
     data.getMap("1_10_100",
                 [&loaded](std::optional<ARMap> m, std::optional<ns::Error>) { loaded = std::move(m); });
     ASSERT_TRUE(pumpUntil([&loaded] { return loaded.has_value(); }));
     ASSERT_EQ(loaded->anchors.size(), cloudAnchors->scenario().anchors.size());
+    const auto turn = scn::SCNMatrix4ToMat4(scn::SCNMatrix4MakeRotation(
+        static_cast<float>(Helpers::toRadians(loaded->metaData.originRotationAngle)), 0, 1, 0));
     for (const auto& stored : loaded->anchors) {
         SCOPED_TRACE(stored.id);
         const auto* truth = cloudAnchors->scenario().anchor(stored.id);
         ASSERT_NE(truth, nullptr);
-        // Anchor pose times origin transform is the identity: the map frame is the AR world.
-        const auto product = scn::simd_mul(truth->pose(), stored.originTransform.toSimd());
+        const auto placed = scn::simd_mul(scn::simd_mul(truth->pose(), stored.originTransform.toSimd()), turn);
         for (int c = 0; c < 4; ++c) {
-            for (int r = 0; r < 4; ++r) EXPECT_NEAR(product.columns[c][r], c == r ? 1 : 0, 1e-5);
+            for (int r = 0; r < 4; ++r) EXPECT_NEAR(placed.columns[c][r], floorPose.columns[c][r], 1e-5);
         }
         // And the anchor stands at its stored map position.
         const auto p =
             Helpers::convertAndGetPointIn3D(loaded->metaData.starting2DPoint, stored.currentPosition, 20);
-        EXPECT_NEAR(truth->position.x, p.x, 1e-5);
-        EXPECT_NEAR(truth->position.z, p.z, 1e-5);
+        const auto w = inWorld({p.x, p.y, p.z});
+        EXPECT_NEAR(truth->position.x, w.x, 1e-4);
+        EXPECT_NEAR(truth->position.z, w.z, 1e-4);
     }
 }
 

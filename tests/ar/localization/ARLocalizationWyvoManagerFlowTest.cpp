@@ -59,6 +59,7 @@ TEST_F(ARLocalizationWyvoManagerFlowTest, the_real_map_guides_from_the_localized
     ASSERT_TRUE(map->isMapInitialized());
     EXPECT_FALSE(map->getDestinations({220, 220}).empty());
 
+    playOpening();
     stand(5, [this] { return count("localized") == 1; });
     ASSERT_EQ(count("localized"), 1u) << ::testing::PrintToString(states());
     walk({{0, 0, 0}, {-20.75f, 0, 0}});
@@ -81,7 +82,8 @@ TEST_F(ARLocalizationWyvoManagerFlowTest, the_real_map_guides_from_the_localized
     EXPECT_NEAR(last.x, (220 - 855) / 20.0, 0.5);
     EXPECT_NEAR(last.z, (220 - 115) / 20.0, 0.5);
     destinationNode->setPosition(last);
-    std::vector<scn::simd_float3> path{{camera.x, 0, camera.z}};
+    const auto here = userNode->position();
+    std::vector<scn::simd_float3> path{{here.x, 0, here.z}};
     for (const auto& p : screen->route) path.push_back({p.x, 0, p.z});
     walk(path);
 
