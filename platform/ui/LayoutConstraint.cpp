@@ -195,10 +195,16 @@ void solve(const Task& task, View& space) {
             value += c->multiplier() * attributeOf(rectIn(*second, space), *c->secondAttribute());
         rows.push_back(rowFor(c->firstAttribute(), value));
     }
+    // The intrinsic size only fills in an axis the constraints leave open: two edges fix the size.
     const bool hasSize = std::any_of(rows.begin(), rows.end(), [](const Row& r) { return r.minCoefficient == 0; });
+    const bool fixedByEdges = std::any_of(rows.begin(), rows.end(), [&](const Row& r) {
+        return std::any_of(rows.begin(), rows.end(), [&](const Row& o) {
+            return r.minCoefficient * o.sizeCoefficient - o.minCoefficient * r.sizeCoefficient != 0;
+        });
+    });
     const cg::Size intrinsic = task.view->intrinsicContentSize();
     const double intrinsicLength = task.axis == Axis::horizontal ? intrinsic.width : intrinsic.height;
-    if (!hasSize && intrinsicLength >= 0) rows.push_back({0, 1, intrinsicLength});
+    if (!hasSize && !fixedByEdges && intrinsicLength >= 0) rows.push_back({0, 1, intrinsicLength});
 
     // Two independent rows fix the axis; every further row must agree with them.
     std::size_t i = 0, j = 0;

@@ -77,6 +77,25 @@ TEST(LayoutConstraintTest, intrinsic_size_fills_a_missing_dimension) {
     });
     root->layoutIfNeeded();
     EXPECT_EQ(label->frame(), cg::Rect::make(5, 44, 20, 12));
+
+    // Two edges fix an axis by themselves: the intrinsic size gives way (a stack of labels inset in a
+    // title view).
+    auto inset = std::make_shared<ui::Label>();
+    inset->setText("abcd");
+    inset->setFont(ui::Font::systemFontOfSize(10));
+    inset->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root->addSubview(inset);
+    LayoutConstraint::activateConstraints({
+        inset->leadingAnchor().constraintEqualToAnchor(root->leadingAnchor(), 5),
+        inset->trailingAnchor().constraintEqualToAnchor(root->trailingAnchor(), -5),
+        inset->topAnchor().constraintEqualToAnchor(root->topAnchor(), 2),
+        inset->bottomAnchor().constraintEqualToAnchor(root->bottomAnchor(), -2),
+    });
+    ns::LogCapture capture;
+    root->setNeedsLayout();
+    root->layoutIfNeeded();
+    EXPECT_EQ(inset->frame(), cg::Rect::make(5, 2, 190, 96));
+    EXPECT_TRUE(capture.lines().empty());
     ui::TextMeasurer::setDefaultMeasurer(nullptr);
 }
 

@@ -1,0 +1,107 @@
+// The AR screen's route work. Every camera frame (30 a second) the screen moves the user node to the
+// camera, hands the frame to the view model and its localizer, finds the user arrow's place on the route,
+// tests arrival and writes the distance line: together they should take at most 0.33 ms, 1 % of a
+// frame. A new route's arrow nodes are built off the main queue; building a long route's is measured too.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "ar/common/FrameworkBundle.hpp"
+#include "ar/data/ARMapData.hpp"
+#include "ar/localization/ARLocalizationViewModel.hpp"
+#include "ar/presentation/ARLocalizationViewController.hpp"
+#include "ar/presentation/NavigationPathNodes.hpp"
+#include "platform/arkit/ARSCNView.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "platform/ui/ImageNamed.hpp"
+#include "tests/ar/common/FakeIndoorMappable.hpp"
+
+namespace {
+
+class IdleLocalizer : public wyvo::ARLocalizable {
+  public:
+    using ARLocalizable::setupLocalization;
+    void setupLocalization(OnError, SetupCompletion completion) override { completion(nullptr); }
+    void updateFrame(const arkit::ARFrame&) override {}
+    void resolveAnchors(const std::vector<wyvo::ARAnchorItemData>&, OnLocalizationSuccess) override {}
+    void stopResolvingAnchors() override {}
+    void cleanup() override {}
+};
+
+// A zigzag route of `points` points half a metre apart, as densification leaves it.
+std::vector<scn::SCNVector3> route(int points) {
+    std::vector<scn::SCNVector3> out;
+    for (int i = 0; i < points; ++i) {
+        const int leg = i / 40, along = i % 40;
+        const float x = static_cast<float>(leg % 2 == 0 ? along : 39 - along) * 0.5f;
+        out.push_back({x, -1.0f, static_cast<float>(leg) * -3.0f});
+    }
+    return out;
+}
+
+// A screen placed at the world's origin, navigating a route of state.range(0) points whose destination
+// pin stands well away from it, while the camera walks along the route a point further each frame.
+void BM_ScreenFrameWhileNavigating(benchmark::State& state) {
+    ns::RunLoop::main().setClock(std::make_shared<ns::ManualClock>());
+    ns::GlobalQueue::shared().setDeterministic(true);
+    wyvo::ARMapData::configure(ns::Dict{{"googleAppID", "1:42:app:ab"}, {"gcmSenderID", "42"}});
+    auto map = std::make_shared<wyvo::testing::FakeIndoorMappable>();
+    auto model = wyvo::ARLocalizationViewModel::create(std::make_shared<IdleLocalizer>(), map);
+    ns::GlobalQueue::shared().drain();
+
+    auto screen = std::make_shared<wyvo::ARLocalizationViewController>();
+    screen->viewModel = model;
+    model->navigationDelegate = screen;
+    screen->sceneView = std::make_shared<arkit::ARSCNView>(cg::Rect{0, 0, 390, 844});
+    screen->mapOrigin = scn::SCNNode::node();
+    screen->sceneView->scene()->rootNode()->addChildNode(screen->mapOrigin);
+    screen->mapOrigin->addChildNode(screen->mapChildOriginMovable);
+    screen->mapOrigin->addChildNode(screen->destinationPinsNode());
+    auto pin = wyvo::ARContentNode::make(7, "Far away");
+    pin->setPosition({-100, 0, -100});
+    screen->destinationPinsNode()->addChildNode(pin);
+    screen->userPositionNode = scn::SCNNode::node();
+    screen->mapChildOriginMovable->addChildNode(screen->userPositionNode);
+    screen->addNavigationDetailsView();
+
+    const auto path = route(static_cast<int>(state.range(0)));
+    model->navigationPath = path;
+    screen->startNavigation(7, path);
+    ns::GlobalQueue::shared().drain();
+    ns::RunLoop::main().runUntilIdle();
+
+    const auto camera = screen->arCameraNode();
+    arkit::ARFrame frame;
+    std::size_t k = 0;
+    for (auto _ : state) {
+        const auto& p = path[k];
+        camera->setPosition({p.x + 0.2f, 0.4f, p.z + 0.1f});
+        frame.timestamp += 1.0 / 30;
+        screen->session(screen->sceneView->session(), frame);
+        k = (k + 7) % path.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+    // The transactions' completions and anything else the frames queued.
+    ns::RunLoop::main().resetForTesting();
+}
+BENCHMARK(BM_ScreenFrameWhileNavigating)->Arg(400)->Unit(benchmark::kMicrosecond);
+
+// Building a route's nodes as the navigation start does off the main queue: one arrow per point but the
+// last, each turned towards the next, and the user arrow.
+void BM_BuildRouteArrows(benchmark::State& state) {
+    const auto path = route(static_cast<int>(state.range(0)));
+    const auto directory = wyvo::FrameworkBundle::resourceDirectory();
+    const auto userMarker = ui::imageNamed(wyvo::Resources::iconUserMarker, directory);
+    const auto navPath = ui::imageNamed(wyvo::Resources::iconNavPath, directory);
+    for (auto _ : state) {
+        auto nodes = wyvo::NavigationPathNodes::make(path, userMarker, navPath);
+        benchmark::DoNotOptimize(nodes.path.get());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_BuildRouteArrows)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
