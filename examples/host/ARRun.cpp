@@ -1,0 +1,279 @@
+#include "examples/host/ARRun.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ar/bridge/WyvoManager.hpp"
+#include "ar/common/WyvoConfig.hpp"
+#include "ar/data/TokenService.hpp"
+#include "ar/presentation/ARLocalizationViewController.hpp"
+#include "ar/sdk/LocalizationSDK.hpp"
+#include "ar/sdk/UserSDK.hpp"
+#include "examples/host/HostClock.hpp"
+#include "platform/arkit/ARCameraFeed.hpp"
+#include "platform/arkit/ARFrameSequence.hpp"
+#include "platform/arkit/ARWalkRecording.hpp"
+#include "platform/foundation/Log.hpp"
+#include "platform/foundation/RunLoop.hpp"
+#include "platform/ui/ControlDriver.hpp"
+#include "platform/ui/NavigationController.hpp"
+#include "platform/ui/Screen.hpp"
+#include "platform/ui/Window.hpp"
+#include "services/cloud-anchors/SimulatedCloudAnchorService.hpp"
+#include "services/token-server/TokenServer.hpp"
+
+namespace wyvo::host {
+
+namespace {
+
+constexpr double kFrameTime = 1.0 / 30;
+// Real seconds the background work of one step may take, and the whole run.
+constexpr int kStepSeconds = 20;
+constexpr int kRunSeconds = 60;
+// Camera seconds the opening may take to localize, the standing included.
+constexpr double kLocalizeSeconds = 20;
+// Camera seconds the close's dismissal may take.
+constexpr double kCloseSeconds = 2;
+
+// The console lines of the SDK that the run shows; the others (requests, positions) stay out.
+const char* const kShownConsoleLines[] = {
+    "Starting localization",
+    "CloudAnchorLocalization cleaup completed",
+    "Wyvo cleanup completed",
+    "LocalizationSDK cleaup completed",
+    "Deinit:",
+};
+
+const char* stateName(const LocalizationState& state) {
+    switch (state.kind()) {
+        case LocalizationState::Kind::error: return "error";
+        case LocalizationState::Kind::fetchingAnchors: return "fetchingAnchors";
+        case LocalizationState::Kind::localizing: return "localizing";
+        case LocalizationState::Kind::localized: return "localized";
+        case LocalizationState::Kind::finished: return "finished";
+    }
+    return "?";
+}
+
+class ARRun {
+  public:
+    ARRun(const std::string& venueFolder, const std::string& arSamples, std::string outDir)
+        : arSamples_(arSamples),
+          outDir_(std::move(outDir)),
+          map_(WyvoManager::create(std::make_shared<WyvoConfig>(venueFolder, "example-client", "example-secret", 1, 1))),
+          cloudAnchors_(std::make_shared<SimulatedCloudAnchorService>(CloudAnchorScenario::load(arSamples + "/anchors.json"))),
+          tokenServer_(cloudAnchors_->scenario().token) {}
+
+    ~ARRun() {
+        // Whatever is still on its way must not reach this run.
+        ns::GlobalQueue::shared().drain();
+        ns::RunLoop::main().runUntilIdle();
+        window_.reset();
+        host_.reset();
+        user_.reset();
+        ns::GlobalQueue::shared().drain();
+        ns::RunLoop::main().runUntilIdle();
+        arkit::ARCameraFeed::shared()->setSource(nullptr);
+        LocalizationSDK::setCloudAnchorService(nullptr);
+        tokenServer_.stop();
+        TokenService::setShared(TokenService{});
+    }
+
+    bool run() {
+        TokenService service;
+        service.port = tokenServer_.start();
+        if (service.port <= 0) {
+            say("the token service did not start");
+            return false;
+        }
+        TokenService::setShared(service);
+        UserSDK::configure(ns::Dict{{"googleAppID", "1:42:app:ab"},
+                                    {"gcmSenderID", "42"},
+                                    {"databaseURL", "file://" + arSamples_ + "/ar-maps.json"}});
+        LocalizationSDK::setCloudAnchorService(cloudAnchors_);
+
+        // The camera shows the recorded opening: a second of initializing, then the user stands by the
+        // entrance's anchor and turns. Later walks are appended; an exhausted feed holds its last pose.
+        feed_->append(std::make_shared<arkit::ARWalkRecording>(arkit::ARWalkRecording::load(arSamples_ + "/walk-opening.json")));
+        arkit::ARCameraFeed::shared()->setSource(feed_);
+
+        window_->setRootViewController(host_);
+        window_->makeKeyAndVisible();
+        user_ = UserSDK::create(map_);
+        user_->startLocalization(1, 10, 100, host_, [this](const LocalizationState& state) { heard(state); });
+
+        // The start-up (token, session, the map's data, the stored AR map) before the first frame.
+        if (!pumpUntil([this] { return saw(LocalizationState::Kind::localizing) || saw(LocalizationState::Kind::error); })) {
+            say("the map and the stored AR map did not arrive in time");
+            return false;
+        }
+        screen_ = presentedScreen();
+        if (saw(LocalizationState::Kind::error) || screen_.expired()) return false;
+
+        if (!framesUntil(kLocalizeSeconds, [this] { return saw(LocalizationState::Kind::localized); })) {
+            say("no anchor resolved");
+            return false;
+        }
+
+        return close();
+    }
+
+  private:
+    static void say(const std::string& line) {
+        static std::mutex printing;
+        std::lock_guard lock(printing);
+        std::printf("  %s\n", line.c_str());
+        std::fflush(stdout);
+    }
+
+    // The state callback the host passes: the SDK's console lines that came first, then the state.
+    void heard(const LocalizationState& state) {
+        std::lock_guard lock(mutex_);
+        heard_.push_back(state.kind());
+        flushConsoleLocked();
+        std::string line = std::string("state: ") + stateName(state);
+        if (state.error()) line += " (" + state.error()->description() + ")";
+        if (!ns::isMainThread()) line += " (heard off the main thread)";
+        say(line);
+    }
+
+    bool saw(LocalizationState::Kind kind) {
+        std::lock_guard lock(mutex_);
+        for (auto k : heard_) {
+            if (k == kind) return true;
+        }
+        return false;
+    }
+
+    void flushConsole() {
+        std::lock_guard lock(mutex_);
+        flushConsoleLocked();
+    }
+    void flushConsoleLocked() {
+        const auto lines = console_.lines();
+        for (; consolePrinted_ < lines.size(); ++consolePrinted_) {
+            for (const char* shown : kShownConsoleLines) {
+                if (lines[consolePrinted_].rfind(shown, 0) == 0) {
+                    say(lines[consolePrinted_]);
+                    break;
+                }
+            }
+        }
+    }
+
+    std::shared_ptr<ARLocalizationViewController> presentedScreen() const {
+        const auto navigation = std::dynamic_pointer_cast<ui::NavigationController>(host_->presentedViewController());
+        if (!navigation || navigation->viewControllers().empty()) return nullptr;
+        return std::dynamic_pointer_cast<ARLocalizationViewController>(navigation->viewControllers().front());
+    }
+
+    // Lets the background work started so far finish, and the main queue run dry; false when that takes
+    // longer than kStepSeconds of real time.
+    bool settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        while (ns::GlobalQueue::shared().drain() + ns::RunLoop::main().runUntilIdle() > 0) {
+            if (std::chrono::steady_clock::now() > end) return false;
+        }
+        return true;
+    }
+
+    // Turns the main queue (no clock time passes) until `done` holds; false after kStepSeconds of real
+    // time. For start-ups whose work is not all on the global queue.
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(kStepSeconds);
+        while (!done()) {
+            settle();
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    // One camera frame: the background work finishes, the clock moves a frame on (the session takes the
+    // feed's next frame, the screen's timers fire), the main queue runs; then the host looks at the
+    // screen: an alert is printed and answered.
+    bool step() {
+        if (std::chrono::steady_clock::now() > runEnd_) return false;
+        if (!settle()) return false;
+        ns::RunLoop::main().advance(kFrameTime);
+        if (!settle()) return false;
+        flushConsole();
+        answerAlert();
+        return true;
+    }
+
+    // Frames until `done` holds, at most `seconds` of camera time.
+    bool framesUntil(double seconds, const std::function<bool()>& done) {
+        for (double t = 0; t < seconds; t += kFrameTime) {
+            if (done()) return true;
+            if (!step()) return false;
+        }
+        return done();
+    }
+
+    // An alert the screen shows is printed and its "OK" tapped.
+    void answerAlert() {
+        const auto screen = screen_.lock();
+        const auto alert = screen ? screen->shownAlert() : nullptr;
+        if (!alert) return;
+        say("alert: " + alert->title().value_or("") + (alert->message() ? " / " + *alert->message() : ""));
+        ui::ControlDriver::tapAlertAction(*alert, "OK");
+        settle();
+    }
+
+    // The close button; the screen goes with its dismissal.
+    bool close() {
+        ui::BarButtonItemRef item;
+        if (const auto screen = screen_.lock()) item = screen->navigationItem().leftBarButtonItem();
+        if (!item || !ui::ControlDriver::tapBarButtonItem(*item)) {
+            say("the close button could not be tapped");
+            return false;
+        }
+        framesUntil(kCloseSeconds, [this] { return screen_.expired(); });
+        flushConsole();
+        if (!screen_.expired()) say("the screen is still there after its dismissal");
+        return saw(LocalizationState::Kind::finished) && screen_.expired();
+    }
+
+    std::string arSamples_;
+    std::string outDir_;
+    std::shared_ptr<WyvoManager> map_;
+    std::shared_ptr<SimulatedCloudAnchorService> cloudAnchors_;
+    TokenServer tokenServer_;
+    std::shared_ptr<arkit::ARFrameSequence> feed_ = std::make_shared<arkit::ARFrameSequence>();
+    std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    std::shared_ptr<ui::ViewController> host_ = std::make_shared<ui::ViewController>();
+    std::shared_ptr<UserSDK> user_;
+    std::weak_ptr<ARLocalizationViewController> screen_;
+    const std::chrono::steady_clock::time_point runEnd_ = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
+
+    ns::LogCapture console_;  // the SDK's console; the lines worth showing are printed in order
+    std::size_t consolePrinted_ = 0;
+    std::mutex mutex_;
+    std::vector<LocalizationState::Kind> heard_;
+};
+
+}  // namespace
+
+bool runARLocalization(const std::string& venueFolder, const std::string& arSamplesFolder, const std::string& outDir) {
+    std::printf("AR run: venue 1, building 10, floor 100, through UserSDK and the AR screen\n");
+    const HostClock clock;  // frames and timers take no real time
+    try {
+        ARRun run(venueFolder, arSamplesFolder, outDir);
+        const bool ok = run.run();
+        if (!ok) std::printf("  the AR run did not finish\n");
+        return ok;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "AR run: %s\n", e.what());
+        return false;
+    }
+}
+
+}  // namespace wyvo::host

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The example host's AR run on the sample files: the lines a user reads come in the run's order, with no
+# alert on the way.
+#   ar_run.sh path/to/wyvo-host source-dir
+set -u
+host=$1
+src=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+"$host" "$src/samples/venue" "$work/out" >"$work/stdout" 2>"$work/stderr" || {
+  echo "FAIL: the host stopped: $(cat "$work/stderr")"
+  exit 1
+}
+sed -n '/^AR run:/,/Deinit:/p' "$work/stdout" >"$work/run"
+
+failures=0
+expected=(
+  'Starting localization'
+  'state: fetchingAnchors (heard off the main thread)'
+  'state: localizing'
+  'state: localized'
+  'CloudAnchorLocalization cleaup completed'
+  'Wyvo cleanup completed'
+  'LocalizationSDK cleaup completed'
+  'state: finished'
+  'Deinit:  ARLocalizationViewController'
+)
+line=0
+for want in "${expected[@]}"; do
+  found=$(tail -n +$((line + 1)) "$work/run" | grep -n -F -m1 -- "$want" | cut -d: -f1)
+  if [ -z "$found" ]; then
+    echo "FAIL: \"$want\" not found after line $line"
+    failures=$((failures + 1))
+  else
+    line=$((line + found))
+  fi
+done
+if grep -q "alert:" "$work/run"; then
+  echo "FAIL: an alert was shown: $(grep "alert:" "$work/run")"
+  failures=$((failures + 1))
+fi
+[ $failures -eq 0 ] || { echo "--- the run's lines:"; cat "$work/run"; }
+[ $failures -eq 0 ] && echo "AR run: the lines come in order"
+exit $((failures > 0))
