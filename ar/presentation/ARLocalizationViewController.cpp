@@ -66,11 +66,12 @@ void ARLocalizationViewController::setupUI() {
 void ARLocalizationViewController::setupCallbacks() {
     // The view model may call these from a background thread: they come to the main queue first, so
     // that the screen is only ever held (and let go of) there, and do nothing once it is gone.
-    viewModel->setShowAlert([weak = weakSelf()](const std::string& title, const std::optional<std::string>& message) {
-        ns::MainQueue::async([weak, title, message] {
-            if (auto self = weak.lock()) self->showAlert(title, message);
+    viewModel->setShowAlert(
+        [weak = weakSelf()](const std::string& title, const std::optional<std::string>& message) {
+            ns::MainQueue::async([weak, title, message] {
+                if (auto self = weak.lock()) self->showAlert(title, message);
+            });
         });
-    });
     viewModel->setShowLoader([weak = weakSelf()](bool show, const std::optional<std::string>& text) {
         ns::MainQueue::async([weak, show, text] {
             auto self = weak.lock();
@@ -82,7 +83,8 @@ void ARLocalizationViewController::setupCallbacks() {
             }
         });
     });
-    viewModel->navigationDelegate = std::static_pointer_cast<ARLocalizationViewController>(shared_from_this());
+    viewModel->navigationDelegate =
+        std::static_pointer_cast<ARLocalizationViewController>(shared_from_this());
 }
 
 void ARLocalizationViewController::startLocalizing() {
@@ -125,12 +127,13 @@ void ARLocalizationViewController::setupARSession() {
 void ARLocalizationViewController::addARErrorView() {
     const bool firstTime = errorViewTapRecognizer_ == nullptr;
     if (firstTime) {
-        errorViewTapRecognizer_ = std::make_shared<ui::TapGestureRecognizer>([weak = weakSelf()](ui::GestureRecognizer& recognizer) {
-            auto self = weak.lock();
-            if (!self) return;
-            self->ARErrorViewTapped(
-                std::dynamic_pointer_cast<ui::TapGestureRecognizer>(recognizer.shared_from_this()));
-        });
+        errorViewTapRecognizer_ = std::make_shared<ui::TapGestureRecognizer>(
+            [weak = weakSelf()](ui::GestureRecognizer& recognizer) {
+                auto self = weak.lock();
+                if (!self) return;
+                self->ARErrorViewTapped(
+                    std::dynamic_pointer_cast<ui::TapGestureRecognizer>(recognizer.shared_from_this()));
+            });
         arErrorView_->addGestureRecognizer(errorViewTapRecognizer_);
     }
     sceneView->addSubview(arErrorView_);
@@ -151,18 +154,18 @@ void ARLocalizationViewController::closeButtonTapped() {
 }
 
 void ARLocalizationViewController::ARErrorViewTapped(const std::shared_ptr<ui::TapGestureRecognizer>&) {
-    auto ok = ui::AlertAction::make(Alert::okButton, ui::AlertActionStyle::defaultStyle,
-                                    [weak = weakSelf()](ui::AlertAction&) {
-                                        auto self = weak.lock();
-                                        if (!self) return;
-                                        self->coachingOverlay_->setActive(true, true);
-                                        // Before the chain is placed, a success must place it: the
-                                        // first localization's handler does, a relocalization's
-                                        // only re-poses.
-                                        auto completion = self->anchorNode ? self->onRelocalizationSuccess()
-                                                                           : self->onLocalizationSuccess();
-                                        self->viewModel->resolveForNearestAnchor(std::move(completion));
-                                    });
+    auto ok = ui::AlertAction::make(
+        Alert::okButton, ui::AlertActionStyle::defaultStyle, [weak = weakSelf()](ui::AlertAction&) {
+            auto self = weak.lock();
+            if (!self) return;
+            self->coachingOverlay_->setActive(true, true);
+            // Before the chain is placed, a success must place it: the
+            // first localization's handler does, a relocalization's
+            // only re-poses.
+            auto completion =
+                self->anchorNode ? self->onRelocalizationSuccess() : self->onLocalizationSuccess();
+            self->viewModel->resolveForNearestAnchor(std::move(completion));
+        });
     showAlert(Alert::alert, "You need to re-localize for a better experience.", {ok});
 }
 

@@ -47,7 +47,7 @@ ui::ImageRef picture(const std::string& name) {
 
 }  // namespace
 
-// ---- Route display (main thread) --------------------------------------------------------------------------
+// ---- Route display (main thread) ------------------------------------------------------------------------
 
 void ARLocalizationViewController::spawnNavigationPath() {
     // Built and attached at once: whatever a navigation start still has on its way is stale now.
@@ -105,8 +105,7 @@ void ARLocalizationViewController::updateNavigationProgress() {
     if (navigationDistanceLbl) navigationDistanceLbl->setText("Distance: " + oneDecimal(distance) + "m");
 }
 
-// ---- Navigation bar
-// -----------------------------------------------------------------------------------------
+// ---- Navigation bar -------------------------------------------------------------------------------------
 
 void ARLocalizationViewController::updateNavigationUI(IndoorMapId) {
     if (indoorMapView && indoorMapView->navigationInstructionView())
@@ -172,8 +171,7 @@ void ARLocalizationViewController::endNavigationButtonTapped() {
     if (viewModel) viewModel->endNavigation();
 }
 
-// ---- Destination search
-// -------------------------------------------------------------------------------------
+// ---- Destination search ---------------------------------------------------------------------------------
 
 void ARLocalizationViewController::setupSearchController() {
     if (!viewModel || !viewModel->startingPoint) {
@@ -220,8 +218,7 @@ void ARLocalizationViewController::searchBarTextDidEndEditing(ui::SearchBar& sea
     searchBar.setShowsCancelButton(false);
 }
 
-// ---- Navigation callbacks
-// -----------------------------------------------------------------------------------
+// ---- Navigation callbacks -------------------------------------------------------------------------------
 
 void ARLocalizationViewController::startNavigation(IndoorMapId to, const std::vector<scn::SCNVector3>& with) {
     if (with.empty()) return;

@@ -13,10 +13,10 @@ namespace wyvo {
 
 namespace {
 
-constexpr double kMapOriginBoxSize = 0.3;        // metres
-constexpr double kAnchorSphereRadius = 0.1;      // metres
-constexpr double kUserPositionInterval = 0.5;    // seconds between two pushes to the 2D map
-constexpr double kRelocalizationInterval = 15.0; // seconds between two relocalization checks
+constexpr double kMapOriginBoxSize = 0.3;         // metres
+constexpr double kAnchorSphereRadius = 0.1;       // metres
+constexpr double kUserPositionInterval = 0.5;     // seconds between two pushes to the 2D map
+constexpr double kRelocalizationInterval = 15.0;  // seconds between two relocalization checks
 
 float rotationAngle(const ARLocalizationViewModel& model) {
     return model.arMapMetaData ? model.arMapMetaData->originRotationAngle : 0.0f;
@@ -28,7 +28,8 @@ float rotationAngle(const ARLocalizationViewModel& model) {
 
 ARLocalizationViewController::LocalizationCompletion ARLocalizationViewController::onRelocalizationSuccess() {
     if (!onRelocalizationSuccess_) {
-        onRelocalizationSuccess_ = [weak = weakSelf()](const Matrix4x4& originTransform, const ARAnchorItem& anchor) {
+        onRelocalizationSuccess_ = [weak = weakSelf()](const Matrix4x4& originTransform,
+                                                       const ARAnchorItem& anchor) {
             if (auto self = weak.lock()) self->relocalizationSucceeded(originTransform, anchor);
         };
     }
@@ -41,7 +42,8 @@ void ARLocalizationViewController::setOnRelocalizationSuccess(LocalizationComple
 
 ARLocalizationViewController::LocalizationCompletion ARLocalizationViewController::onLocalizationSuccess() {
     if (!onLocalizationSuccess_) {
-        onLocalizationSuccess_ = [weak = weakSelf()](const Matrix4x4& originTransform, const ARAnchorItem& anchor) {
+        onLocalizationSuccess_ = [weak = weakSelf()](const Matrix4x4& originTransform,
+                                                     const ARAnchorItem& anchor) {
             auto self = weak.lock();
             if (!self) return;
             // A chain already placed (by a relocalization asked for from the badge) is only re-posed:
@@ -95,9 +97,9 @@ void ARLocalizationViewController::localizationSucceeded(const Matrix4x4& origin
     rotateNodeHorizantally(*mapOrigin, rotationAngle(*viewModel));
     mapOrigin->addChildNode(mapChildOriginMovable);
     if (const auto& metadata = viewModel->arMapMetaData) {
-        mapChildOriginMovable->setPosition(mapChildOriginMovable->position() +
-                                           scn::SCNVector3{metadata->posShiftX, metadata->posShiftY,
-                                                           metadata->posShiftZ});
+        mapChildOriginMovable->setPosition(
+            mapChildOriginMovable->position() +
+            scn::SCNVector3{metadata->posShiftX, metadata->posShiftY, metadata->posShiftZ});
     }
     placeDestinations();
     setUserPositionNode();
@@ -133,7 +135,8 @@ void ARLocalizationViewController::placeDestinations() {
     if (mapOrigin) mapOrigin->addChildNode(destinationPinsNode_);
 }
 
-std::shared_ptr<ARContentNode> ARLocalizationViewController::getContentNode(const IndoorMapDestination& destination) {
+std::shared_ptr<ARContentNode> ARLocalizationViewController::getContentNode(
+    const IndoorMapDestination& destination) {
     auto node = ARContentNode::make(destination.id, destination.name.value_or(""));
     node->setPosition({destination.x, destination.y, destination.z});
     return node;
@@ -146,15 +149,17 @@ void ARLocalizationViewController::relocalize() {
 }
 
 void ARLocalizationViewController::scheduleRelocalizationTimer() {
-    relocalizationTimer = ns::RunLoop::main().scheduleTimer(kRelocalizationInterval, true, [weak = weakSelf()](ns::Timer&) {
-        if (auto self = weak.lock()) self->relocalize();
-    });
+    relocalizationTimer =
+        ns::RunLoop::main().scheduleTimer(kRelocalizationInterval, true, [weak = weakSelf()](ns::Timer&) {
+            if (auto self = weak.lock()) self->relocalize();
+        });
 }
 
 void ARLocalizationViewController::scheduleUserPositionTimer() {
-    userPositionTimer = ns::RunLoop::main().scheduleTimer(kUserPositionInterval, true, [weak = weakSelf()](ns::Timer&) {
-        if (auto self = weak.lock()) self->updateUserPositionIn2D();
-    });
+    userPositionTimer =
+        ns::RunLoop::main().scheduleTimer(kUserPositionInterval, true, [weak = weakSelf()](ns::Timer&) {
+            if (auto self = weak.lock()) self->updateUserPositionIn2D();
+        });
 }
 
 void ARLocalizationViewController::rescheduleTimers() {
@@ -164,7 +169,8 @@ void ARLocalizationViewController::rescheduleTimers() {
 
 // ---- Session events ---------------------------------------------------------------------------------
 
-void ARLocalizationViewController::session(const std::shared_ptr<arkit::ARSession>&, const arkit::ARFrame& frame) {
+void ARLocalizationViewController::session(const std::shared_ptr<arkit::ARSession>&,
+                                           const arkit::ARFrame& frame) {
     if (userPositionNode) {
         // Under a map origin that cannot be inverted the node stays where it is (placing it reported
         // that once).

@@ -52,6 +52,8 @@ void UserSDK::startLocalization(std::int64_t venueId, std::int64_t buildingId, s
     ns::log("Starting localization");
 
     // The localizer is held weakly: the view model that reports through this callback keeps it alive.
+    // This object is locked only for `finished`, which comes on the main queue, so a state reported from
+    // a background thread never holds the last reference to it.
     auto started = std::make_shared<StartedLocalizer>();
     OnStateChange wrapper = [weakSelf = weak_from_this(), started,
                              onStateChange = std::move(onStateChange)](const LocalizationState& state) {

@@ -18,6 +18,7 @@
 #include "platform/ui/StackView.hpp"
 #include "services/realtime-db/DatabaseApp.hpp"
 #include "tests/ar/common/FakeIndoorMappable.hpp"
+#include "tests/ar/presentation/ARScreenFixture.hpp"
 
 namespace wyvo {
 namespace {
@@ -508,6 +509,56 @@ TEST_F(ARLocalizationViewControllerNavigationTest,
     screen.reset();
     settle();
     EXPECT_EQ(origin->childNodes().size(), 2u) << "the movable child and the pins only";
+}
+
+// The whole route on a placed map: the search made by the first localization, a pick, the arrows in the
+// AR world, the camera walking to the pin, arrival.
+class ARLocalizationViewControllerRouteFlowTest : public testing::ARScreenTest {};
+
+TEST_F(ARLocalizationViewControllerRouteFlowTest, a_picked_route_runs_on_the_placed_map_until_arrival) {
+    // From the starting point (100, 200) to the cafe at (100, 300): 2 m along -z, four points.
+    map->route = [](IndoorMapId) { return std::vector<cg::Point>{{100, 200}, {100, 300}}; };
+    present();
+    startMap();
+    localize(testing::translation(1, 0, 0));  // the anchor, and so the map origin, 1 m along x
+    ASSERT_NE(screen->searchController, nullptr);
+    EXPECT_EQ(screen->navigationItem().searchController(), screen->searchController);
+    std::vector<IndoorMapId> listed;
+    for (const auto& d : screen->searchResultsController->destinations()) listed.push_back(d.id);
+    EXPECT_THAT(listed, ElementsAre(8, 7)) << "the nameless destination first";
+
+    screen->searchResultsController->didSelect()(7);
+    settle();
+    EXPECT_EQ(screen->navigatingToLbl->text(), "Destination: Cafe");
+    ASSERT_NE(screen->destinationNode, nullptr);
+    EXPECT_EQ(screen->destinationNode->name(), "Cafe");
+    const auto& arrows = screen->navPathNode->childNodes();
+    ASSERT_EQ(arrows.size(), 3u);
+    ASSERT_EQ(screen->navPathNode->parentNode(), screen->mapOrigin);
+    for (std::size_t i = 0; i < arrows.size(); ++i) {  // on the floor, 1 m along x from the map's points
+        const auto p = arrows[i]->worldPosition();
+        EXPECT_NEAR(p.x, 1, 1e-5);
+        EXPECT_NEAR(p.y, -1, 1e-5);
+        EXPECT_NEAR(p.z, -0.5 * double(i + 1), 1e-5);
+    }
+
+    camera->moveTo(1.2f, 1.4f, 0);  // standing at the route's start
+    advance(0.1);
+    EXPECT_EQ(screen->navigationDistanceLbl->text(), "Distance: 2.0m");
+    ASSERT_NE(screen->userArrowNode, nullptr);
+    EXPECT_NEAR(screen->userArrowNode->worldPosition().z, -1.5, 1e-5) << "on the second-to-last point";
+
+    camera->moveTo(1, 1.4f, -1.2f);  // 0.8 m from the pin
+    advance(0.1);
+    EXPECT_EQ(screen->navigationDistanceLbl->text(), "Distance: 0.8m");
+    EXPECT_FALSE(model->isNavigating());
+    EXPECT_EQ(screen->navPathNode->parentNode(), nullptr);
+    EXPECT_EQ(screen->userArrowNode, nullptr);
+    EXPECT_EQ(screen->navigationItem().searchController(), screen->searchController);
+    ASSERT_NE(screen->shownAlert(), nullptr);
+    EXPECT_EQ(screen->shownAlert()->title(), "Alert");
+    EXPECT_EQ(screen->shownAlert()->message(), "Reached Destination");
+    EXPECT_EQ(screen->waitingAlertCount(), 0u);
 }
 
 }  // namespace

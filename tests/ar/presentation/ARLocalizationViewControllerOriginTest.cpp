@@ -56,7 +56,9 @@ std::vector<double> columns(const Mat& m) {
         for (int r = 0; r < 4; ++r) out.push_back(m[r][c]);
     return out;
 }
-scn::simd_float4x4 simd(const Mat& m) { return Matrix4x4(columns(m)).toSimd(); }
+scn::simd_float4x4 simd(const Mat& m) {
+    return Matrix4x4(columns(m)).toSimd();
+}
 
 void expectNear(const scn::SCNVector3& actual, const std::array<double, 3>& expected) {
     EXPECT_NEAR(actual.x, expected[0], 1e-4);
@@ -100,8 +102,9 @@ class ARLocalizationViewControllerOriginTest : public ARScreenTest {
     }
     long logged(const std::string& fragment) const {
         const auto lines = console.lines();
-        return std::count_if(lines.begin(), lines.end(),
-                             [&](const std::string& line) { return line.find(fragment) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(fragment) != std::string::npos;
+        });
     }
 };
 
@@ -127,7 +130,8 @@ TEST_F(ARLocalizationViewControllerOriginTest, the_chain_places_pins_and_the_mov
         expectNear(screen->mapOrigin->worldPosition(), apply(multiply(c.a, c.o), 0, 0, 0));
         ASSERT_NE(pin(7), nullptr);
         expectNear(pin(7)->worldPosition(), apply(chain, 0, 0, -2));  // the map point (100, 300)
-        expectNear(screen->mapChildOriginMovable->worldPosition(), apply(chain, c.shift[0], c.shift[1], c.shift[2]));
+        expectNear(screen->mapChildOriginMovable->worldPosition(),
+                   apply(chain, c.shift[0], c.shift[1], c.shift[2]));
 
         // A user standing at the movable child's origin is pushed as (0, 0, 0): the map's start point.
         walkTo(apply(chain, c.shift[0], c.shift[1], c.shift[2]));
@@ -143,7 +147,8 @@ TEST_F(ARLocalizationViewControllerOriginTest, the_chain_places_pins_and_the_mov
     expectNear(screen->mapOrigin->worldPosition(), {1, 0, 0});
 }
 
-TEST_F(ARLocalizationViewControllerOriginTest, without_metadata_the_angle_is_zero_and_the_movable_child_stays_home) {
+TEST_F(ARLocalizationViewControllerOriginTest,
+       without_metadata_the_angle_is_zero_and_the_movable_child_stays_home) {
     freshScreen(std::nullopt);
     placeChain(identity(), pose(0, 1, 0, 0));
     expectNear(screen->mapChildOriginMovable->position(), {0, 0, 0});
@@ -210,7 +215,8 @@ TEST_F(ARLocalizationViewControllerOriginTest, relocalizations_only_re_pose_the_
     const auto origin = screen->mapOrigin;
     const auto pinPlace = pin(7)->worldPosition();
     const auto timer = screen->relocalizationTimer;
-    for (int i = 0; i < 3; ++i) screen->onRelocalizationSuccess()(Matrix4x4(columns(o)), ARAnchorItem{simd(a)});
+    for (int i = 0; i < 3; ++i)
+        screen->onRelocalizationSuccess()(Matrix4x4(columns(o)), ARAnchorItem{simd(a)});
     settle();
     EXPECT_EQ(screen->anchorNode, anchor);
     EXPECT_EQ(screen->mapOrigin, origin);
@@ -235,7 +241,8 @@ TEST_F(ARLocalizationViewControllerOriginTest, relocalizations_only_re_pose_the_
     expectNear(pin(7)->worldPosition(), {pinPlace.x, pinPlace.y, pinPlace.z});
 }
 
-TEST_F(ARLocalizationViewControllerOriginTest, a_badge_relocalization_before_placement_builds_the_whole_chain) {
+TEST_F(ARLocalizationViewControllerOriginTest,
+       a_badge_relocalization_before_placement_builds_the_whole_chain) {
     present();
     startMap();
     map->userPosition = cg::Point{100, 200};
@@ -255,7 +262,8 @@ TEST_F(ARLocalizationViewControllerOriginTest, a_badge_relocalization_before_pla
     EXPECT_NE(screen->relocalizationTimer, nullptr);
 }
 
-TEST_F(ARLocalizationViewControllerOriginTest, relocalize_asks_only_with_a_user_node_and_when_the_view_model_says_so) {
+TEST_F(ARLocalizationViewControllerOriginTest,
+       relocalize_asks_only_with_a_user_node_and_when_the_view_model_says_so) {
     present();
     startMap();
     const auto asked = [this] { return localizer->resolving.size(); };
@@ -317,7 +325,8 @@ TEST_F(ARLocalizationViewControllerOriginTest, the_coaching_overlay_covers_the_s
     EXPECT_TRUE(overlay->lastChangeAnimated());
 }
 
-TEST_F(ARLocalizationViewControllerOriginTest, the_map_panel_is_made_once_and_pans_stop_following_until_refocused) {
+TEST_F(ARLocalizationViewControllerOriginTest,
+       the_map_panel_is_made_once_and_pans_stop_following_until_refocused) {
     present();
     startMap();
     localize();
@@ -351,7 +360,8 @@ TEST_F(ARLocalizationViewControllerOriginTest, the_map_panel_is_made_once_and_pa
     map->pan();
 }
 
-TEST_F(ARLocalizationViewControllerOriginTest, a_singular_stored_origin_leaves_the_user_node_alone_and_the_map_finite) {
+TEST_F(ARLocalizationViewControllerOriginTest,
+       a_singular_stored_origin_leaves_the_user_node_alone_and_the_map_finite) {
     freshScreen(ARMapMetadata{{100, 200}, 30, 0, 0, 0});
     placeChain(identity(), Mat{});
     EXPECT_EQ(screen->mapOrigin->parentNode(), screen->anchorNode);

@@ -29,7 +29,8 @@ class ARLocalizationViewControllerTest : public ARScreenTest {
     }
 };
 
-TEST_F(ARLocalizationViewControllerTest, set_up_gives_the_bar_the_ar_view_at_the_back_and_the_badge_in_place) {
+TEST_F(ARLocalizationViewControllerTest,
+       set_up_gives_the_bar_the_ar_view_at_the_back_and_the_badge_in_place) {
     present();
     const auto& bar = nav->navigationBar();
     ASSERT_NE(bar->standardAppearance(), nullptr);
@@ -42,9 +43,10 @@ TEST_F(ARLocalizationViewControllerTest, set_up_gives_the_bar_the_ar_view_at_the
     const auto& root = screen->view();
     ASSERT_NE(screen->sceneView, nullptr);
     EXPECT_EQ(root->subviews().front(), screen->sceneView);
-    EXPECT_EQ(std::count_if(root->subviews().begin(), root->subviews().end(),
-                            [](const ui::ViewRef& v) { return std::dynamic_pointer_cast<arkit::ARSCNView>(v); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(root->subviews().begin(), root->subviews().end(),
+                      [](const ui::ViewRef& v) { return std::dynamic_pointer_cast<arkit::ARSCNView>(v); }),
+        1);
     EXPECT_EQ(screen->sceneView->frame(), root->frame());
     const auto& session = screen->sceneView->session();
     EXPECT_TRUE(session->isRunning());
@@ -80,7 +82,8 @@ TEST_F(ARLocalizationViewControllerTest, the_started_map_starts_localizing_with_
     EXPECT_EQ(screen->anchorNode->position().x, 1);
 }
 
-TEST_F(ARLocalizationViewControllerTest, each_camera_frame_reaches_the_view_model_and_the_session_pauses_on_close) {
+TEST_F(ARLocalizationViewControllerTest,
+       each_camera_frame_reaches_the_view_model_and_the_session_pauses_on_close) {
     present();
     startMap();
     advance(1.0);
@@ -90,7 +93,8 @@ TEST_F(ARLocalizationViewControllerTest, each_camera_frame_reaches_the_view_mode
     EXPECT_EQ(localizer->frames, 30);
 }
 
-TEST_F(ARLocalizationViewControllerTest, close_reports_finished_once_dismisses_animated_and_lets_the_screen_go) {
+TEST_F(ARLocalizationViewControllerTest,
+       close_reports_finished_once_dismisses_animated_and_lets_the_screen_go) {
     present();
     startMap();
     ASSERT_TRUE(ui::ControlDriver::tapBarButtonItem(*screen->navigationItem().leftBarButtonItem()));
@@ -132,7 +136,8 @@ TEST_F(ARLocalizationViewControllerTest, a_closed_and_localized_screen_is_let_go
     EXPECT_EQ(deinits(), 1);
 }
 
-TEST_F(ARLocalizationViewControllerTest, the_badge_asks_to_relocalize_and_its_ok_resolves_the_nearest_anchor) {
+TEST_F(ARLocalizationViewControllerTest,
+       the_badge_asks_to_relocalize_and_its_ok_resolves_the_nearest_anchor) {
     present();
     startMap();
     map->userPosition = cg::Point{100, 200};
@@ -186,7 +191,8 @@ TEST_F(ARLocalizationViewControllerTest, the_badges_ok_does_nothing_once_the_scr
     EXPECT_EQ(localizer->resolving.size(), resolvesBefore);
 }
 
-TEST_F(ARLocalizationViewControllerTest, the_view_models_loader_and_alert_reach_the_screen_and_not_a_gone_one) {
+TEST_F(ARLocalizationViewControllerTest,
+       the_view_models_loader_and_alert_reach_the_screen_and_not_a_gone_one) {
     present();
     auto loader = model->showLoader();
     auto alert = model->showAlert();
@@ -241,9 +247,10 @@ TEST_F(ARLocalizationViewControllerTest, a_second_appearance_reuses_the_ar_view_
     EXPECT_EQ(screen->mapOrigin, origin);
     EXPECT_EQ(origin->parentNode(), anchor);
     EXPECT_EQ(screen->arErrorView()->gestureRecognizers().size(), 1u);
-    EXPECT_EQ(std::count_if(screen->view()->subviews().begin(), screen->view()->subviews().end(),
-                            [](const ui::ViewRef& v) { return std::dynamic_pointer_cast<arkit::ARSCNView>(v); }),
-              1);
+    EXPECT_EQ(
+        std::count_if(screen->view()->subviews().begin(), screen->view()->subviews().end(),
+                      [](const ui::ViewRef& v) { return std::dynamic_pointer_cast<arkit::ARSCNView>(v); }),
+        1);
     EXPECT_TRUE(screen->userPositionTimer->isValid());
     EXPECT_TRUE(screen->relocalizationTimer->isValid());
 

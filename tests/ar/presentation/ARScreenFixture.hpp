@@ -45,7 +45,8 @@ class ScriptedLocalizer : public ARLocalizable {
         completion(nullptr);
     }
     void updateFrame(const arkit::ARFrame&) override { ++frames; }
-    void resolveAnchors(const std::vector<ARAnchorItemData>& anchors, OnLocalizationSuccess success) override {
+    void resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
+                        OnLocalizationSuccess success) override {
         for (const auto& anchor : anchors) resolving.push_back(anchor.id);
         onSuccess = std::move(success);
     }
@@ -70,12 +71,14 @@ class ScriptedCamera : public arkit::ARFrameSource {
   public:
     std::optional<arkit::ARFrame> nextFrame() override { return frame; }
     void moveTo(float x, float y, float z) { frame.camera.transform = translation(x, y, z); }
-    void track(arkit::ARTrackingState state, arkit::ARTrackingStateReason reason = arkit::ARTrackingStateReason::none) {
+    void track(arkit::ARTrackingState state,
+               arkit::ARTrackingStateReason reason = arkit::ARTrackingStateReason::none) {
         frame.camera.trackingState = state;
         frame.camera.trackingStateReason = reason;
     }
-    arkit::ARFrame frame{0, {scn::matrix_identity_float4x4, arkit::ARTrackingState::normal,
-                             arkit::ARTrackingStateReason::none}};
+    arkit::ARFrame frame{
+        0,
+        {scn::matrix_identity_float4x4, arkit::ARTrackingState::normal, arkit::ARTrackingStateReason::none}};
 };
 
 class ARScreenTest : public ::testing::Test {
@@ -138,8 +141,10 @@ class ARScreenTest : public ::testing::Test {
     void present() {
         model = ARLocalizationViewModel::create(localizer, map);
         model->setId(kMapId);
-        model->setOnLocalizationStateChange([this](const LocalizationState& state) { states.push_back(state.kind()); });
-        screen = std::make_shared<ARLocalizationViewController>(ARLocalizationViewController::kNibName, "WyvoARKit");
+        model->setOnLocalizationStateChange(
+            [this](const LocalizationState& state) { states.push_back(state.kind()); });
+        screen = std::make_shared<ARLocalizationViewController>(ARLocalizationViewController::kNibName,
+                                                                "WyvoARKit");
         screen->viewModel = model;
         nav = ui::NavigationController::make(screen);
         nav->setModalPresentationStyle(ui::ModalPresentationStyle::fullScreen);
