@@ -1,6 +1,7 @@
 #include "examples/host/ARRun.hpp"
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -22,12 +23,16 @@
 #include "platform/arkit/ARWalkRecording.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "platform/graphics/Image.hpp"
+#include "platform/graphics/Renderer.hpp"
+#include "platform/scene/SCNMatrix4.hpp"
 #include "platform/ui/ControlDriver.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
 #include "services/cloud-anchors/SimulatedCloudAnchorService.hpp"
 #include "services/token-server/TokenServer.hpp"
+#include "tools/ar-sample-gen/ARSampleGenerator.hpp"
 
 namespace wyvo::host {
 
@@ -41,6 +46,10 @@ constexpr int kRunSeconds = 60;
 constexpr double kLocalizeSeconds = 20;
 // Camera seconds the close's dismissal may take.
 constexpr double kCloseSeconds = 2;
+// While the opening plays, the user's map position is shown this often (camera seconds), and the
+// opening is watched at least this long.
+constexpr double kPositionInterval = 2;
+constexpr double kOpeningSeconds = 6;
 
 // The console lines of the SDK that the run shows; the others (requests, positions) stay out.
 const char* const kShownConsoleLines[] = {
@@ -69,7 +78,9 @@ class ARRun {
           outDir_(std::move(outDir)),
           map_(WyvoManager::create(std::make_shared<WyvoConfig>(venueFolder, "example-client", "example-secret", 1, 1))),
           cloudAnchors_(std::make_shared<SimulatedCloudAnchorService>(CloudAnchorScenario::load(arSamples + "/anchors.json"))),
-          tokenServer_(cloudAnchors_->scenario().token) {}
+          tokenServer_(cloudAnchors_->scenario().token),
+          placement_(tools::ARSamplePlacement::load(arSamples + "/placement.json")),
+          worldToMap_(*scn::SCNMatrix4Invert(scn::SCNMatrix4FromMat4(placement_.floorPose()))) {}
 
     ~ARRun() {
         // Whatever is still on its way must not reach this run.
@@ -117,9 +128,25 @@ class ARRun {
         screen_ = presentedScreen();
         if (saw(LocalizationState::Kind::error) || screen_.expired()) return false;
 
-        if (!framesUntil(kLocalizeSeconds, [this] { return saw(LocalizationState::Kind::localized); })) {
-            say("no anchor resolved");
+        // The opening; every 2 s the user's place on the 2D map (the bridge's marker) beside where the
+        // camera truly is.
+        const double start = ns::RunLoop::main().now();
+        double nextPosition = start + kPositionInterval;
+        const auto openingDone = [&] {
+            if (ns::RunLoop::main().now() >= nextPosition - kFrameTime / 2) {
+                printPosition(ns::RunLoop::main().now() - start);
+                nextPosition += kPositionInterval;
+            }
+            return saw(LocalizationState::Kind::localized) && feed_->finishedCount() > 0 &&
+                   ns::RunLoop::main().now() - start >= kOpeningSeconds - kFrameTime / 2;
+        };
+        if (!framesUntil(kLocalizeSeconds, openingDone)) {
+            say(saw(LocalizationState::Kind::localized) ? "the opening did not end" : "no anchor resolved");
             return false;
+        }
+        if (const auto screen = screen_.lock()) {
+            say("pins: " + std::to_string(screen->destinationPinsNode()->childNodes().size()));
+            if (!writeScreen(*screen, "ar-localized.png") || !writePanel(*screen, "panel-localized.png")) return false;
         }
 
         return close();
@@ -222,10 +249,62 @@ class ARRun {
     void answerAlert() {
         const auto screen = screen_.lock();
         const auto alert = screen ? screen->shownAlert() : nullptr;
-        if (!alert) return;
+        if (!alert || alert == answered_.lock()) return;  // an answered alert shows until its dismissal ends
+        answered_ = alert;
         say("alert: " + alert->title().value_or("") + (alert->message() ? " / " + *alert->message() : ""));
         ui::ControlDriver::tapAlertAction(*alert, "OK");
         settle();
+    }
+
+    // Where the camera truly is on the 2D map: its place in the session's world taken back through the
+    // floor's pose, in map pixels from the start point.
+    cg::Point truth() const {
+        const auto screen = screen_.lock();
+        const auto camera = screen && screen->arCameraNode() ? screen->arCameraNode()->worldPosition() : scn::SCNVector3{};
+        const auto p = scn::SCNMatrix4TransformPoint(worldToMap_, camera);
+        return {placement_.starting2DPoint.x - placement_.pixelsPerMetre * p.x,
+                placement_.starting2DPoint.y - placement_.pixelsPerMetre * p.z};
+    }
+
+    void printPosition(double seconds) {
+        char line[200];
+        const auto real = truth();
+        if (const auto marker = map_->getUserPosition()) {
+            const double gap = std::hypot(marker->x - real.x, marker->y - real.y) / placement_.pixelsPerMetre;
+            std::snprintf(line, sizeof line, "%4.1f s: on the map (%.1f, %.1f), truly (%.1f, %.1f): %.2f m apart%s",
+                          seconds, marker->x, marker->y, real.x, real.y, gap,
+                          saw(LocalizationState::Kind::localized) ? "" : " (not localized yet)");
+        } else {
+            std::snprintf(line, sizeof line, "%4.1f s: not on the map yet, truly (%.1f, %.1f)", seconds, real.x, real.y);
+        }
+        say(line);
+    }
+
+    bool writePNG(const ca::Layer& layer, const cg::Rect& bounds, const std::string& name) {
+        const cg::Image image = ca::Renderer::renderImage(layer, bounds, 1, ca::Color::make(1, 1, 1));
+        const std::string path = outDir_ + "/" + name;
+        std::string error;
+        if (image.isEmpty() || !image.writePNG(path, &error)) {
+            say(path + ": " + (error.empty() ? "cannot be drawn" : error));
+            return false;
+        }
+        say(path + " (" + std::to_string(image.width()) + " x " + std::to_string(image.height()) + ")");
+        return true;
+    }
+    // The whole screen as the user sees it: the AR view's nodes over its backdrop, the bars, the panel.
+    bool writeScreen(const ARLocalizationViewController&, const std::string& name) {
+        window_->layoutIfNeeded();
+        return writePNG(*window_->layer(), window_->bounds(), name);
+    }
+    // The 2D map panel alone.
+    bool writePanel(const ARLocalizationViewController& screen, const std::string& name) {
+        if (!screen.indoorMapView) {
+            say("no map panel to draw");
+            return false;
+        }
+        window_->layoutIfNeeded();
+        const auto& panel = *screen.indoorMapView;
+        return writePNG(*window_->layer(), panel.convertRectToView(panel.bounds(), window_.get()), name);
     }
 
     // The close button; the screen goes with its dismissal.
@@ -247,11 +326,14 @@ class ARRun {
     std::shared_ptr<WyvoManager> map_;
     std::shared_ptr<SimulatedCloudAnchorService> cloudAnchors_;
     TokenServer tokenServer_;
+    tools::ARSamplePlacement placement_;  // where the floor truly lies
+    scn::SCNMatrix4 worldToMap_;
     std::shared_ptr<arkit::ARFrameSequence> feed_ = std::make_shared<arkit::ARFrameSequence>();
     std::shared_ptr<ui::Window> window_ = std::make_shared<ui::Window>(ui::Screen::main().bounds());
     std::shared_ptr<ui::ViewController> host_ = std::make_shared<ui::ViewController>();
     std::shared_ptr<UserSDK> user_;
     std::weak_ptr<ARLocalizationViewController> screen_;
+    std::weak_ptr<ui::AlertController> answered_;
     const std::chrono::steady_clock::time_point runEnd_ = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
 
     ns::LogCapture console_;  // the SDK's console; the lines worth showing are printed in order

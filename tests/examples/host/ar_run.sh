@@ -20,6 +20,7 @@ expected=(
   'state: fetchingAnchors (heard off the main thread)'
   'state: localizing'
   'state: localized'
+  'pins: '
   'CloudAnchorLocalization cleaup completed'
   'Wyvo cleanup completed'
   'LocalizationSDK cleaup completed'
@@ -35,6 +36,15 @@ for want in "${expected[@]}"; do
   else
     line=$((line + found))
   fi
+done
+# Once localized, the user's place on the map stays within 0.5 m of where the camera truly is.
+far=$(grep " m apart\$" "$work/run" | awk '{ if ($(NF-2) + 0 > 0.5) print }')
+if [ -n "$far" ] || ! grep -q " m apart\$" "$work/run"; then
+  echo "FAIL: the map position strays or is never shown: $far"
+  failures=$((failures + 1))
+fi
+for png in ar-localized.png panel-localized.png; do
+  [ -s "$work/out/$png" ] || { echo "FAIL: $png not written"; failures=$((failures + 1)); }
 done
 if grep -q "alert:" "$work/run"; then
   echo "FAIL: an alert was shown: $(grep "alert:" "$work/run")"
