@@ -20,6 +20,7 @@
 #include "examples/host/HostClock.hpp"
 #include "platform/arkit/ARCameraFeed.hpp"
 #include "platform/arkit/ARFrameSequence.hpp"
+#include "platform/arkit/ARWalkFrameSource.hpp"
 #include "platform/arkit/ARWalkRecording.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
@@ -50,6 +51,20 @@ constexpr double kCloseSeconds = 2;
 // opening is watched at least this long.
 constexpr double kPositionInterval = 2;
 constexpr double kOpeningSeconds = 6;
+// What the user searches for, how long the list shows before a row is picked, and how long the arrows may
+// take to stand.
+constexpr const char* kSearchText = "Nor";
+constexpr double kReadingSeconds = 1;
+constexpr double kArrowsSeconds = 5;
+// The walk: the camera 1.4 m above the arrows at a walker's pace; the distance line is shown this often
+// (camera seconds); after the walk the user stands a little, looking at the pin.
+constexpr float kEyeHeight = 1.4f;
+constexpr double kLookDownDegrees = 30;  // the phone held tilted down toward the floor ahead
+constexpr double kPace = 1.2;
+constexpr double kDistanceInterval = 5;
+constexpr double kStandSeconds = 2;
+// Camera seconds a walk may take at most.
+constexpr double kWalkSeconds = 300;
 
 // The console lines of the SDK that the run shows; the others (requests, positions) stay out.
 const char* const kShownConsoleLines[] = {
@@ -58,6 +73,26 @@ const char* const kShownConsoleLines[] = {
     "Wyvo cleanup completed",
     "LocalizationSDK cleaup completed",
     "Deinit:",
+};
+
+// A walk with the phone tilted down: each frame's camera turned about its own x axis.
+class TiltedWalk : public arkit::ARFrameSource {
+  public:
+    TiltedWalk(std::shared_ptr<arkit::ARWalkFrameSource> walk, double degrees) : walk_(std::move(walk)) {
+        const float angle = float(-degrees * M_PI / 180);
+        tilt_ = scn::matrix_identity_float4x4;
+        tilt_.columns[1] = {0, std::cos(angle), std::sin(angle), 0};
+        tilt_.columns[2] = {0, -std::sin(angle), std::cos(angle), 0};
+    }
+    std::optional<arkit::ARFrame> nextFrame() override {
+        auto frame = walk_->nextFrame();
+        if (frame) frame->camera.transform = scn::simd_mul(frame->camera.transform, tilt_);
+        return frame;
+    }
+
+  private:
+    std::shared_ptr<arkit::ARWalkFrameSource> walk_;
+    scn::simd_float4x4 tilt_;
 };
 
 const char* stateName(const LocalizationState& state) {
@@ -130,7 +165,8 @@ class ARRun {
 
         // The opening; every 2 s the user's place on the 2D map (the bridge's marker) beside where the
         // camera truly is.
-        const double start = ns::RunLoop::main().now();
+        start_ = ns::RunLoop::main().now();
+        const double start = start_;
         double nextPosition = start + kPositionInterval;
         const auto openingDone = [&] {
             if (ns::RunLoop::main().now() >= nextPosition - kFrameTime / 2) {
@@ -148,6 +184,7 @@ class ARRun {
             say("pins: " + std::to_string(screen->destinationPinsNode()->childNodes().size()));
             if (!writeScreen(*screen, "ar-localized.png") || !writePanel(*screen, "panel-localized.png")) return false;
         }
+        if (!searchAndPick() || !walkTheArrows()) return false;
 
         return close();
     }
@@ -251,9 +288,125 @@ class ARRun {
         const auto alert = screen ? screen->shownAlert() : nullptr;
         if (!alert || alert == answered_.lock()) return;  // an answered alert shows until its dismissal ends
         answered_ = alert;
-        say("alert: " + alert->title().value_or("") + (alert->message() ? " / " + *alert->message() : ""));
+        char time[32];
+        std::snprintf(time, sizeof time, "%5.1f s: ", seconds());
+        say(time + std::string("alert: ") + alert->title().value_or("") + (alert->message() ? " / " + *alert->message() : ""));
+        if (alert->message() == std::optional<std::string>("Reached Destination")) {
+            arrived_ = true;
+            writeScreen(*screen, "ar-arrived.png");
+        }
         ui::ControlDriver::tapAlertAction(*alert, "OK");
         settle();
+    }
+
+    double seconds() const { return ns::RunLoop::main().now() - start_; }
+
+    // The user types the search text, reads the rows and picks the first.
+    bool searchAndPick() {
+        auto screen = screen_.lock();
+        const auto search = screen ? screen->searchController : nullptr;
+        if (!search || !screen->searchResultsController) {
+            say("no destination search on the screen");
+            return false;
+        }
+        ui::ControlDriver::beginSearchEditing(*search);
+        ui::ControlDriver::typeSearchText(*search, kSearchText);
+        const auto rows = screen->searchResultsController->displayedDestinations();
+        say("search \"" + std::string(kSearchText) + "\": " + std::to_string(rows.size()) + " rows");
+        for (const auto& row : rows) say("  " + row.name.value_or("") + " (" + std::to_string(row.id) + ")");
+        if (rows.empty()) return false;
+        const auto list = screen->searchResultsController;
+        screen.reset();
+        framesUntil(kReadingSeconds, [] { return false; });
+        if (!ui::ControlDriver::selectRow(*list->tableView(), ui::IndexPath::forRow(0, 0))) {
+            say("the first row could not be picked");
+            return false;
+        }
+        settle();
+        screen = screen_.lock();
+        if (!screen || !screen->navigatingToLbl) {
+            say("no route title");
+            return false;
+        }
+        say("title: " + screen->navigatingToLbl->text());
+        return true;
+    }
+
+    // Once the arrows stand, the camera walks along them to the pin; the banner, the distance line, the
+    // alerts and two pictures on the way.
+    bool walkTheArrows() {
+        const auto arrowsStand = [this] {
+            const auto screen = screen_.lock();
+            return screen && screen->navPathNode && screen->navPathNode->parentNode() &&
+                   !screen->navPathNode->childNodes().empty();
+        };
+        if (!framesUntil(kArrowsSeconds, [&] {
+                printBanner();
+                return arrowsStand();
+            })) {
+            say("the route's arrows did not stand");
+            return false;
+        }
+        std::vector<scn::simd_float3> points;
+        {
+            const auto screen = screen_.lock();
+            const auto camera = screen->arCameraNode()->worldPosition();
+            points.push_back({camera.x, camera.y, camera.z});
+            for (const auto& arrow : screen->navPathNode->childNodes()) {
+                const auto p = arrow->worldPosition();
+                points.push_back({p.x, p.y + kEyeHeight, p.z});
+            }
+            if (screen->destinationNode) {
+                const auto pin = screen->destinationNode->worldPosition();
+                points.push_back({pin.x, points.back().y, pin.z});
+            }
+        }
+        auto walk = std::make_shared<arkit::ARWalkFrameSource>(points, arkit::ARWalkOptions{kPace, 30.0, ns::RunLoop::main().now()});
+        char line[160];
+        std::snprintf(line, sizeof line, "%5.1f s: %zu arrows stand; walking %.1f m along them at %.1f m/s", seconds(),
+                      points.size() - 2, walk->length(), kPace);
+        say(line);
+        const std::size_t middle = walk->frameCount() / 2;
+        feed_->append(std::make_shared<TiltedWalk>(walk, kLookDownDegrees));
+
+        std::size_t frames = 0;
+        double nextDistance = seconds() + kDistanceInterval;
+        bool drawn = false;
+        const auto walked = [&] {
+            printBanner();
+            if (seconds() >= nextDistance - kFrameTime / 2) {
+                nextDistance += kDistanceInterval;
+                const auto screen = screen_.lock();
+                if (screen && screen->navigationDistanceLbl && screen->destinationNode) {
+                    std::snprintf(line, sizeof line, "%5.1f s: %s", seconds(), screen->navigationDistanceLbl->text().c_str());
+                    say(line);
+                }
+            }
+            if (!drawn && frames++ >= middle) {
+                drawn = true;
+                const auto screen = screen_.lock();
+                if (!screen || !writeScreen(*screen, "ar-route.png") || !writePanel(*screen, "panel-route.png")) return true;
+            }
+            return feed_->finishedCount() == feed_->count();
+        };
+        if (!framesUntil(kWalkSeconds, walked) || !drawn) return false;
+        framesUntil(kStandSeconds, [] { return false; });
+        if (!arrived_) say("the walk ended short of the destination");
+        return arrived_;
+    }
+
+    // The banner's instruction, when it changed.
+    void printBanner() {
+        const auto screen = screen_.lock();
+        const auto banner = screen && screen->indoorMapView ? screen->indoorMapView->navigationInstructionView() : nullptr;
+        if (!banner || banner->isHidden()) return;
+        const std::string text = "[" + banner->flagLabel()->text() + "] " + banner->titleLabel()->text() + ": " +
+                                 banner->directionLabel()->text();
+        if (text == banner_) return;
+        banner_ = text;
+        char time[32];
+        std::snprintf(time, sizeof time, "%5.1f s: ", seconds());
+        say(time + std::string("banner: ") + text);
     }
 
     // Where the camera truly is on the 2D map: its place in the session's world taken back through the
@@ -271,11 +424,11 @@ class ARRun {
         const auto real = truth();
         if (const auto marker = map_->getUserPosition()) {
             const double gap = std::hypot(marker->x - real.x, marker->y - real.y) / placement_.pixelsPerMetre;
-            std::snprintf(line, sizeof line, "%4.1f s: on the map (%.1f, %.1f), truly (%.1f, %.1f): %.2f m apart%s",
+            std::snprintf(line, sizeof line, "%5.1f s: on the map (%.1f, %.1f), truly (%.1f, %.1f): %.2f m apart%s",
                           seconds, marker->x, marker->y, real.x, real.y, gap,
                           saw(LocalizationState::Kind::localized) ? "" : " (not localized yet)");
         } else {
-            std::snprintf(line, sizeof line, "%4.1f s: not on the map yet, truly (%.1f, %.1f)", seconds, real.x, real.y);
+            std::snprintf(line, sizeof line, "%5.1f s: not on the map yet, truly (%.1f, %.1f)", seconds, real.x, real.y);
         }
         say(line);
     }
@@ -334,6 +487,9 @@ class ARRun {
     std::shared_ptr<UserSDK> user_;
     std::weak_ptr<ARLocalizationViewController> screen_;
     std::weak_ptr<ui::AlertController> answered_;
+    double start_ = 0;    // the clock when the first frame was taken
+    std::string banner_;  // the banner's text last printed
+    bool arrived_ = false;
     const std::chrono::steady_clock::time_point runEnd_ = std::chrono::steady_clock::now() + std::chrono::seconds(kRunSeconds);
 
     ns::LogCapture console_;  // the SDK's console; the lines worth showing are printed in order

@@ -16,8 +16,10 @@
 // the top floor and the user's marker walks the route (navigation-step-1.png and -2.png), and the AR
 // screen's map panel shows the ground floor upright and tilted (panel-upright.png and panel-tilted.png).
 // Then the AR layer's map manager runs on the venue, and the AR run plays a user through UserSDK and the AR
-// screen on the sample AR map (samples/ar): it prints each state the host hears, each alert and the
-// close's clean-up (see ARRun.hpp).
+// screen on the sample AR map (samples/ar): localized by the recorded opening, the user searches "Nor",
+// walks the arrows to the shop and closes; it prints each state the host hears, the map position beside
+// the truth, the banner, the distance, each alert and the close's clean-up, and writes ar-localized.png,
+// panel-localized.png, ar-route.png, panel-route.png and ar-arrived.png (see ARRun.hpp).
 // Last it generates a venue whose names sit at their waypoints and cluster at low zoom, starts it, and
 // writes its first floor with counted markers and at zoom 6 with names.
 #include <cmath>

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The example host's AR run on the sample files: the lines a user reads come in the run's order, with no
-# alert on the way.
+# The example host's AR run on the sample files: the lines a user reads come in the run's order, the map
+# position stays by the truth, the one alert is the arrival, and the pictures are written.
 #   ar_run.sh path/to/wyvo-host source-dir
 set -u
 host=$1
@@ -21,6 +21,12 @@ expected=(
   'state: localizing'
   'state: localized'
   'pins: '
+  'search "Nor": '
+  'title: Destination: '
+  'banner: '
+  'arrows stand; walking '
+  'Distance: '
+  'alert: Alert / Reached Destination'
   'CloudAnchorLocalization cleaup completed'
   'Wyvo cleanup completed'
   'LocalizationSDK cleaup completed'
@@ -43,11 +49,11 @@ if [ -n "$far" ] || ! grep -q " m apart\$" "$work/run"; then
   echo "FAIL: the map position strays or is never shown: $far"
   failures=$((failures + 1))
 fi
-for png in ar-localized.png panel-localized.png; do
+for png in ar-localized.png panel-localized.png ar-route.png panel-route.png ar-arrived.png; do
   [ -s "$work/out/$png" ] || { echo "FAIL: $png not written"; failures=$((failures + 1)); }
 done
-if grep -q "alert:" "$work/run"; then
-  echo "FAIL: an alert was shown: $(grep "alert:" "$work/run")"
+if [ "$(grep -c "alert:" "$work/run")" -ne 1 ]; then
+  echo "FAIL: alerts other than the one arrival: $(grep "alert:" "$work/run")"
   failures=$((failures + 1))
 fi
 [ $failures -eq 0 ] || { echo "--- the run's lines:"; cat "$work/run"; }
