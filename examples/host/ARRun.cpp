@@ -261,13 +261,14 @@ class ARRun {
     }
 
     // One camera frame: the background work finishes, the clock moves a frame on (the session takes the
-    // feed's next frame, the screen's timers fire), the main queue runs; then the host looks at the
-    // screen: an alert is printed and answered.
+    // feed's next frame, the screen's timers fire), the main queue runs and the window is laid out; then
+    // the host looks at the screen: an alert is printed and answered.
     bool step() {
         if (std::chrono::steady_clock::now() > runEnd_) return false;
         if (!settle()) return false;
         ns::RunLoop::main().advance(kFrameTime);
         if (!settle()) return false;
+        window_->layoutIfNeeded();  // the display's pass: views placed by constraints get their frames
         flushConsole();
         answerAlert();
         return true;

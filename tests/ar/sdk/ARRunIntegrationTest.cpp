@@ -154,12 +154,13 @@ class ARRunIntegrationTest : public ::testing::Test {
         return true;
     }
 
-    // One camera frame, the background work let finish before and after; then an alert on the screen is
+    // One camera frame, the background work let finish before and after, the window laid out; then an alert on the screen is
     // recorded and answered, and the dot, when it moved, compared with where the camera truly is.
     void step() {
         settle();
         ns::RunLoop::main().advance(kFrameTime);
         settle();
+        window->layoutIfNeeded();  // the display's pass
         const auto shown = screen.lock();
         const auto alert = shown ? shown->shownAlert() : nullptr;
         if (alert && alert != answered.lock()) {  // an answered alert shows until its dismissal ends
