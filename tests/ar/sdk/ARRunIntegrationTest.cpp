@@ -291,6 +291,9 @@ TEST_F(ARRunIntegrationTest, a_user_localizes_walks_the_arrows_to_a_searched_sho
     ASSERT_TRUE(close && ui::ControlDriver::tapBarButtonItem(*close));
     framesUntil(2, [this] { return screen.expired(); });
     EXPECT_TRUE(screen.expired());
+    for (const char* line : {"CloudAnchorLocalization cleaup completed", "Wyvo cleanup completed",
+                             "LocalizationSDK cleaup completed", "Deinit:  ARLocalizationViewController"})
+        EXPECT_TRUE(console.contains(line)) << line;
 
     // Relocalizations (asked for every 15 s once the user has gone 10 m) each report a pair.
     auto all = states();
