@@ -28,6 +28,19 @@ std::size_t piecesOfLetter(char c) {
     return table[static_cast<unsigned char>(c)];
 }
 
+// The points of those pieces: three a cubic (four cubics an arc), two a quadratic curve, one a line or move.
+std::size_t pointsOfLetter(char c) {
+    static constexpr auto table = [] {
+        std::array<unsigned char, 256> t{};
+        for (const char letter : std::string_view("MmLlVvHhZz")) t[static_cast<unsigned char>(letter)] = 1;
+        for (const char letter : std::string_view("CcSs")) t[static_cast<unsigned char>(letter)] = 3;
+        for (const char letter : std::string_view("QqTt")) t[static_cast<unsigned char>(letter)] = 2;
+        t['A'] = t['a'] = 12;
+        return t;
+    }();
+    return table[static_cast<unsigned char>(c)];
+}
+
 }  // namespace
 
 Path::Path(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
@@ -37,10 +50,8 @@ Path::Path(ns::Value id, std::string name, std::string elementClass, ns::Dict me
       elementClassName(std::move(elementClass)) {}
 
 const WyvoKPointsAndPathsParser& Path::pathParser() {
-    // The reader keeps no state, so every path shares one instead of holding one of its own.
-    static const auto shared = std::make_shared<WyvoKPointsAndPathsParser>();
-    if (!pathParser_) pathParser_ = shared;
-    return *pathParser_;
+    static const WyvoKPointsAndPathsParser shared;
+    return shared;
 }
 
 void Path::storeSegmentsWithLastCoordinate(cg::Point last, cg::Point current) {
@@ -60,9 +71,12 @@ cg::Rect Path::drawPath() {
     // Room for one piece per command letter and four per arc (an arc of up to a full turn is drawn in
     // quarter pieces), so that the lists seldom grow while they are filled; what is left over is given
     // back at the end.
-    std::size_t expected = 1;
-    for (const char c : points) expected += piecesOfLetter(c);
-    path.reserve(expected);
+    std::size_t expected = 1, expectedPoints = 1;
+    for (const char c : points) {
+        expected += piecesOfLetter(c);
+        expectedPoints += pointsOfLetter(c);
+    }
+    path.reserve(expected, expectedPoints);
     segments_->reserve(expected);
     ns::Scanner scanner(points);
     // One command at a time: its letter and arguments, read by a scanner of its own (kept for every command).
@@ -100,7 +114,7 @@ cg::Rect Path::drawPath() {
         const bool relative = letter >= 'a' && letter <= 'z';
         const cg::Point base = relative ? current : cg::Point{};
         const cg::Point before = current;
-        const std::size_t firstElement = path.elements().size();
+        const std::size_t firstElement = path.elementCount(), firstPoint = path.pointCount();
         const char lastKind = curveKind;
         curveKind = 0;
 
@@ -159,8 +173,7 @@ cg::Rect Path::drawPath() {
         // One wall per piece drawn: every repeated parameter set (the lines after a move too) and every
         // piece of an arc, each from the point before it to its end; moves record none.
         cg::Point from = before;
-        for (std::size_t i = firstElement; i < path.elements().size(); ++i) {
-            const cg::PathElement& element = path.elements()[i];
+        for (const cg::PathElement& element : path.elements().from(firstElement, firstPoint)) {
             if (element.kind == cg::PathElement::Kind::close) continue;
             if (element.kind == cg::PathElement::Kind::move) {
                 from = element.points[0];

@@ -29,7 +29,7 @@ class Path : public Shape {
         return segments_.value_or(std::vector<Segment>{});
     }
 
-    // The path-data reader, made on first use.
+    // The path-data reader, made on first use. It keeps no state, so every path shares one.
     const WyvoKPointsAndPathsParser& pathParser();
 
     std::string points;
@@ -37,9 +37,6 @@ class Path : public Shape {
 
   protected:
     std::shared_ptr<Shape> makePlain() const override { return std::make_shared<Path>(); }
-
-  private:
-    std::shared_ptr<WyvoKPointsAndPathsParser> pathParser_;
 };
 
 }  // namespace wyvo

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "map-engine/rendering/ShapeFieldBox.hpp"
 #include "map-engine/rendering/WyvoStyle.hpp"
 #include "platform/foundation/Value.hpp"
 #include "platform/graphics/AffineTransform.hpp"
@@ -133,22 +134,28 @@ class Shape : public ca::ShapeLayer {
     // the layer name or the kind's own fields.
     std::shared_ptr<Shape> copy() const;
 
-    // Fields.
+    // Fields. Those that shapes read from a map leave unset (strokeWidth, strokeOpacity, fill,
+    // transformShapeStr, transformationMatrix) are boxes: a pointer until set, used like the plain field.
     bool isInteractive = false;
     bool hasTransform = false;
+
+  protected:
+    bool sharedStyle_ = false;  // (kept beside the two flags above, where it takes no room of its own)
+
+  public:
     ns::Value id;  // null: no id (shapes read from a map have none)
     ns::Dict meta;
-    std::optional<double> strokeWidth;
-    std::optional<double> strokeOpacity;
+    OptionalBox<double> strokeWidth;
+    OptionalBox<double> strokeOpacity;
     std::string className;
-    std::optional<ui::Color> fill;
+    OptionalBox<ui::Color> fill;
     WyvoStyleRef initialStyle;
     std::weak_ptr<MapLayer> parentLayer;
-    std::string transformShapeStr;
+    TextBox transformShapeStr;
     WyvoStyleRef SVGstyle;
     std::optional<cg::Path> bezierPath;
     cg::Rect pathFrame;
-    cg::AffineTransform transformationMatrix;
+    ValueBox<cg::AffineTransform> transformationMatrix;
 
   protected:
     // A plain new shape of the same kind (for copy()).
@@ -165,7 +172,6 @@ class Shape : public ca::ShapeLayer {
     static std::vector<Segment> ringSegments(const std::vector<cg::Point>& points);
 
     std::optional<std::vector<Segment>> segments_;
-    bool sharedStyle_ = false;
 };
 
 using ShapeRef = std::shared_ptr<Shape>;

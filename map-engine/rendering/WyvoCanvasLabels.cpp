@@ -15,6 +15,7 @@
 #include "map-engine/rendering/MapLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
 #include "map-engine/rendering/WyvoLabel.hpp"
+#include "map-engine/rendering/WyvoLabelPassMath.hpp"
 #include "map-engine/rendering/WyvoRenderingKitGlobalStates.hpp"
 #include "platform/foundation/Number.hpp"
 #include "platform/ui/Label.hpp"
@@ -122,7 +123,7 @@ class AdmittedBoxIndex {
         return forCells(box, [&](std::size_t cell) {
             for (std::uint32_t n = heads_[cell]; n != kNone; n = nodes_[n].next) {
                 const Item& item = items_[nodes_[n].item];
-                if (item.alive && item.label != label && item.box.intersects(box)) return true;
+                if (item.alive && item.label != label && labelpass::overlaps(item.box, box)) return true;
             }
             return false;
         });
@@ -166,28 +167,33 @@ class AdmittedBoxIndex {
     std::unordered_map<const WyvoLabel*, std::uint32_t> itemOf_;
 };
 
-// A cross-dissolve of the label view that shows or hides its text view.
-void fade(const ui::ViewRef& label, ui::Label* text, bool hide) {
+// A cross-dissolve of the label view that shows or hides its text view, given by the text view's layer
+// (which holds the view's hidden flag): the pass reaches the layer without reading the view.
+void fade(const ui::ViewRef& label, ca::Layer* textLayer, bool hide) {
     ui::ViewTransition::transitionWithView(label, WyvoCanvas::kLabelFadeDuration, ui::TransitionKind::crossDissolve,
-                                           [text, hide] {
-                                               if (text) text->setHidden(hide);
+                                           [textLayer, hide] {
+                                               if (textLayer) textLayer->setHidden(hide);
                                            });
 }
 
-// How many items ahead a loop over labels asks for the memory it will read. The labels are separate
-// objects far apart in memory; asking early lets their reads overlap.
+// How many items ahead a loop over the pass's own arrays asks for the memory it will read.
 constexpr std::size_t kPrefetchAhead = 16;
+
+// Labels are separate objects far apart in memory, most on pages of their own; a prefetch of such
+// memory is often dropped, while reads go on. So the loops over labels work in blocks: a loop that
+// only reads what the work will reach, for a whole block (the reads overlap), then the work on the
+// block, whose memory is now near. A block's labels fit the caches and the address translations.
+constexpr std::size_t kBlock = 128;
+
+// Keeps a sum of values read, so that the reads made for it are not left out.
+void keepReads(std::uintptr_t sum) {
+    asm volatile("" : : "r"(sum));
+}
 
 void prefetchRange(const void* start, std::size_t bytes) {
     const char* from = static_cast<const char*>(start);
     for (std::size_t at = 0; at < bytes; at += 64) __builtin_prefetch(from + at);
     __builtin_prefetch(from + bytes - 1);
-}
-
-// A view's first fields, and the reference counts that an object made by make_shared keeps just
-// before it.
-void prefetchView(const ui::View* view) {
-    if (view) prefetchRange(reinterpret_cast<const char*>(view) - 16, 64);
 }
 
 // The label behind a subview; a plain label without the search of a dynamic_cast.
@@ -201,17 +207,28 @@ WyvoLabel* asLabel(ui::View* view) {
 struct Candidate {
     const ui::ViewRef* view;  // the label, as its layer holds it
     WyvoLabel* label;
-    ui::Label* text;       // its text view (null: none) and that view's layer
-    ca::Layer* textLayer;
+    ca::Layer* textLayer;  // the layer of its text view (null: no text view)
     WyvoCanvas::VisibleTextLabelKey key;
     cg::Rect box;         // text box on the canvas
     std::uint32_t order;  // sort key: longest text first, or nearest first
 };
 
-// The text view and its hidden flag, ahead of a fade.
-void prefetchText(const ui::Label* text, const ca::Layer* layer) {
-    prefetchView(text);
-    if (layer) prefetchRange(layer, sizeof(ca::Layer));
+// What a fade of the candidate reaches: the reference counts of its label and the hidden flag of its
+// text.
+std::uintptr_t readForFade(const Candidate& c) {
+    return static_cast<std::uintptr_t>(c.view->use_count()) + (c.textLayer && c.textLayer->isHidden());
+}
+
+// Calls `work` on each candidate of the list in order, block by block, each block read first.
+template <typename Work>
+void inBlocks(const std::vector<const Candidate*>& candidates, Work&& work) {
+    std::uintptr_t sum = 0;
+    for (std::size_t start = 0; start < candidates.size(); start += kBlock) {
+        const std::size_t end = std::min(candidates.size(), start + kBlock);
+        for (std::size_t k = start; k < end; ++k) sum += readForFade(*candidates[k]);
+        for (std::size_t k = start; k < end; ++k) work(*candidates[k]);
+    }
+    keepReads(sum);
 }
 
 // Sort keys: the longer the text, the smaller its key.
@@ -306,9 +323,10 @@ class IdSlots {
 // not allocate it again.
 struct WyvoCanvas::LabelPassScratch {
     std::vector<Candidate> textCandidates, unitCandidates;
-    std::vector<WyvoLabel*> unitsOffScreen;
+    std::vector<WyvoLabel*> unitsOffScreen, labels;
     std::vector<std::pair<const WyvoLabel*, cg::Rect>> earlier;
-    std::vector<const Candidate*> fresh;
+    std::vector<const Candidate*> fresh, faded;
+    std::vector<std::pair<WyvoCanvas::VisibleTextLabelKey, const Candidate*>> keyed;
     SortBuffers sort;
     IdSlots ids;
     AdmittedBoxIndex index;
@@ -415,7 +433,8 @@ void WyvoCanvas::gatherVisibleLabels() {
     auto measure = [](WyvoLabel& label, const cg::AffineTransform& layerToCanvas,
                       cg::Rect& box) -> const WyvoLabel::Placement& {
         const WyvoLabel::Placement& p = label.placement();
-        box = p.text ? cg::AffineTransform::concat(p.toSuperview, layerToCanvas).apply(p.textFrame) : cg::Rect::zero();
+        box = p.text ? labelpass::boxUnder(labelpass::concat(p.toSuperview, layerToCanvas), p.textFrame)
+                     : cg::Rect::zero();
         return p;
     };
     // c, the middle of what is on screen, in the unit layer's space (map pixels).
@@ -441,11 +460,11 @@ void WyvoCanvas::gatherVisibleLabels() {
             if (!label) continue;
             cg::Rect box;
             const WyvoLabel::Placement& p = measure(*label, textLayer.toCanvas, box);
-            if (textLayer.visible.contains(p.centre)) {
+            if (labelpass::holds(textLayer.visible, p.centre)) {
                 if (seen.findOrInsert(label->id, 0)) continue;
                 const std::size_t length = p.text ? utf16Length(p.text->text()) : 0;
                 textCandidates.push_back(
-                    {&view, label, p.text, p.textLayer, {label->isUnitLabel, label->id}, box, lengthKey(length)});
+                    {&view, label, p.textLayer, {label->isUnitLabel, label->id}, box, lengthKey(length)});
             } else {
                 if (label->textLabel) label->textLabel->setHidden(true);
                 admitted.erase({label->isUnitLabel, label->id});
@@ -462,24 +481,31 @@ void WyvoCanvas::gatherVisibleLabels() {
         const auto& views = unitLayer.layer->subviews();
         const std::size_t n = views.size();
         unitCandidates.reserve(n);
+        // Block by block: the type tests, then the reads of the records, then the work.
+        std::vector<WyvoLabel*>& labels = scratch.labels;
+        labels.resize(n);
+        std::uintptr_t sum = 0;
         for (std::size_t i = 0; i < n; ++i) {
-            // First the view, then (once it is in) the fields of the label that placement() reads.
-            if (i + 2 * kPrefetchAhead < n) prefetchView(views[i + 2 * kPrefetchAhead].get());
-            if (i + kPrefetchAhead < n)
-                if (const WyvoLabel* ahead = asLabel(views[i + kPrefetchAhead].get())) ahead->prefetchPlacement();
+            if (i % kBlock == 0) {
+                const std::size_t end = std::min(n, i + kBlock);
+                for (std::size_t k = i; k < end; ++k) labels[k] = asLabel(views[k].get());
+                for (std::size_t k = i; k < end; ++k)
+                    if (labels[k]) sum += labels[k]->readPlacement();
+            }
             const auto& view = views[i];
-            WyvoLabel* label = asLabel(view.get());
+            WyvoLabel* label = labels[i];
             if (!label) continue;
             cg::Rect box;
             const WyvoLabel::Placement& p = measure(*label, unitLayer.toCanvas, box);
-            if (!unitLayer.visible.contains(p.centre)) {
+            if (!labelpass::holds(unitLayer.visible, p.centre)) {
                 unitsOffScreen.push_back(label);
                 continue;
             }
-            const float distance = static_cast<float>(std::hypot(p.centre.x - middle.x, p.centre.y - middle.y));
+            const float distance = labelpass::distance(middle, p.centre);
             unitCandidates.push_back(
-                {&view, label, p.text, p.textLayer, {label->isUnitLabel, label->id}, box, distanceKey(distance)});
+                {&view, label, p.textLayer, {label->isUnitLabel, label->id}, box, distanceKey(distance)});
         }
+        keepReads(sum);
         IdSlots& slot = scratch.ids;
         slot.reset(unitCandidates.size());
         bool replaced = false;
@@ -540,20 +566,16 @@ void WyvoCanvas::gatherVisibleLabels() {
         index.remove(it->second.get());
         admitted.erase(it);
     };
+    std::vector<const Candidate*>& faded = scratch.faded;
     auto place = [&](const std::vector<Candidate>& candidates) {
+        faded.clear();
         const std::vector<std::uint32_t>& order = sortedPositions(candidates, scratch.sort);
         const std::size_t n = order.size();
         for (std::size_t k = 0; k < n; ++k) {
-            // The candidate, then (once it is in) its label and text view, which a fade reaches.
-            if (k + 2 * kPrefetchAhead < n) prefetchRange(&candidates[order[k + 2 * kPrefetchAhead]], sizeof(Candidate));
-            if (k + kPrefetchAhead < n) {
-                const Candidate& ahead = candidates[order[k + kPrefetchAhead]];
-                prefetchView(ahead.label);
-                prefetchText(ahead.text, ahead.textLayer);
-            }
+            if (k + kPrefetchAhead < n) prefetchRange(&candidates[order[k + kPrefetchAhead]], sizeof(Candidate));
             const Candidate& c = candidates[order[k]];
             if (index.collides(c.label, c.box)) {
-                fade(*c.view, c.text, true);
+                faded.push_back(&c);
                 if (hadEntries) unadmit(c.key);
             } else if (admitted.size() + fresh.size() < limit) {
                 if (!hadEntries) {
@@ -567,6 +589,8 @@ void WyvoCanvas::gatherVisibleLabels() {
                 index.add(c.label, c.box, false);
             }
         }
+        // The labels that collided fade out, in the order they were met.
+        inBlocks(faded, [](const Candidate& c) { fade(*c.view, c.textLayer, true); });
     };
     place(textCandidates);
 
@@ -578,21 +602,21 @@ void WyvoCanvas::gatherVisibleLabels() {
 
     // The admitted labels whose text is hidden fade in, in key order.
     if (!hadEntries) {
-        std::sort(fresh.begin(), fresh.end(), [](const Candidate* a, const Candidate* b) { return a->key < b->key; });
-        for (std::size_t k = 0; k < fresh.size(); ++k) {
-            if (k + kPrefetchAhead < fresh.size()) {
-                const Candidate& ahead = *fresh[k + kPrefetchAhead];
-                prefetchView(ahead.label);
-                prefetchText(ahead.text, ahead.textLayer);
-            }
-            const Candidate& c = *fresh[k];
+        // Sorted with the keys beside the pointers (no two share a key).
+        auto& keyed = scratch.keyed;
+        keyed.clear();
+        for (const Candidate* c : fresh) keyed.emplace_back(c->key, c);
+        std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t k = 0; k < fresh.size(); ++k) fresh[k] = keyed[k].second;
+        inBlocks(fresh, [&](const Candidate& c) {
             admitted.emplace_hint(admitted.end(), c.key, std::shared_ptr<WyvoLabel>(*c.view, c.label));
-            if (c.text && c.text->isHidden()) fade(*c.view, c.text, false);
-        }
+            if (c.textLayer && c.textLayer->isHidden()) fade(*c.view, c.textLayer, false);
+        });
         return;
     }
     for (const auto& [key, label] : admitted)
-        if (label && label->textLabel && label->textLabel->isHidden()) fade(label, label->textLabel.get(), false);
+        if (label && label->textLabel && label->textLabel->isHidden())
+            fade(label, label->textLabel->layer().get(), false);
 }
 
 }  // namespace wyvo

@@ -28,11 +28,18 @@ cg::Point reflect(cg::Point p, cg::Point about) {
     return {2 * about.x - p.x, 2 * about.y - p.y};
 }
 
-// True when nothing but whitespace is left. (Scanner::isAtEnd would do, but it copies the text.)
+// True when nothing but whitespace (and line breaks) is left. ASCII is tested byte by byte; only other
+// characters are decoded.
 bool atEnd(const ns::Scanner& scanner) {
     static const ns::CharacterSet blanks = ns::CharacterSet::whitespaceAndNewline();
     const std::string& text = scanner.string();
     for (std::size_t i = scanner.scanLocation(); i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte < 0x80) {
+            if (!blanks.contains(byte)) return false;
+            ++i;
+            continue;
+        }
         const ns::Utf8Char ch = ns::decodeUtf8(text, i);
         if (!blanks.contains(ch.value)) return false;
         i += ch.length;
@@ -40,11 +47,15 @@ bool atEnd(const ns::Scanner& scanner) {
     return true;
 }
 
-// The command letter, in either case.
+// The command letter, in either case, after the scanner's skipped characters (as a scan of the letter
+// would read it, without making texts).
 bool scanLetter(ns::Scanner& scanner, char upper) {
     const char lower = static_cast<char>(upper - 'A' + 'a');
-    return scanner.scanString(std::string(1, upper)).has_value() ||
-           scanner.scanString(std::string(1, lower)).has_value();
+    const std::string& text = scanner.string();
+    const std::size_t at = scanner.skippedLocation();
+    if (at >= text.size() || (text[at] != upper && text[at] != lower)) return false;
+    scanner.setScanLocation(at + 1);
+    return true;
 }
 
 // Reads one number; 0 and false when none can be read.
@@ -281,12 +292,14 @@ const ns::CharacterSet& SVGWhitespaceCharacterSet() {
 void WyvoKPointsAndPathsParser::readWhitespace(ns::Scanner& scanner) const {
     // Moves the location itself: a scan for whitespace would give up (and stay put) when the scanner's
     // own skip set has already eaten it.
+    // The set holds four ASCII characters only, so a byte of a longer UTF-8 character never belongs to it
+    // and the text can be walked byte by byte.
     const std::string& text = scanner.string();
     std::size_t at = scanner.scanLocation();
     while (at < text.size()) {
-        const ns::Utf8Char ch = ns::decodeUtf8(text, at);
-        if (!SVGWhitespaceCharacterSet().contains(ch.value)) break;
-        at += ch.length;
+        const char c = text[at];
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') break;
+        ++at;
     }
     scanner.setScanLocation(at);
 }

@@ -383,21 +383,6 @@ void WyvoLabel::measurePlacement() {
     p.kept = !p.text || (own && own->reports(*this));
 }
 
-const WyvoLabel::Placement& WyvoLabel::placement() {
-    if (!placement_.kept || placement_.text != textLabel.get()) measurePlacement();
-    return placement_;
-}
-
-void WyvoLabel::prefetchPlacement() const {
-    __builtin_prefetch(&id);
-    __builtin_prefetch(&textLabel);
-    // isUnitLabel and the record lie together at the end of the label.
-    const char* from = reinterpret_cast<const char*>(&isUnitLabel);
-    const char* to = reinterpret_cast<const char*>(&placement_ + 1);
-    for (const char* at = from; at < to; at += 64) __builtin_prefetch(at);
-    __builtin_prefetch(to - 1);
-}
-
 void WyvoLabel::setFrame(const cg::Rect& frame) {
     WyvoItemView::setFrame(frame);
     measurePlacement();

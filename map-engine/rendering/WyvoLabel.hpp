@@ -107,7 +107,7 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     // The font the text is drawn with (see the file comment).
     ui::Font drawingFont() const;
 
-    std::int64_t id = 0;
+    // Fields (id, isUnitLabel and textLabel stand with the placement record below).
     std::vector<std::int64_t> mapIds;
     std::optional<std::string> text;
     std::shared_ptr<const cg::Image> image;
@@ -116,12 +116,10 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     std::optional<ui::Font> font;
     WyvoFontRef wyvoFont;
     std::optional<double> rotation;  // degrees
-    ui::LabelRef textLabel;
     wk::WebViewRef webLabel;
     ui::ImageViewRef imageLabel;
     cg::AffineTransform rotatedTransform = cg::AffineTransform::make(0, 0, 0, 0, 0, 0);
     bool isRotated = false;
-    bool isUnitLabel = false;
     bool showEllipses() const { return false; }
 
     // Placement read by the canvas's visible-label pass -----------------------------------------------
@@ -141,9 +139,19 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
         bool kept = false;                        // followed by the setters (else measured at each read)
     };
     // The record, measured again when it is not followed or the text view changed since.
-    const Placement& placement();
-    // Asks for the memory placement() reads, ahead of a loop that reaches it.
-    void prefetchPlacement() const;
+    const Placement& placement() {
+        if (!placement_.kept || placement_.text != textLabel.get()) measurePlacement();
+        return placement_;
+    }
+    // Reads the fields placement() reads, one in each stretch of 64 bytes or less, and gives a number
+    // made of them: a loop of these reads over many labels, ahead of the work on them, lets their
+    // memory reads overlap (the caller keeps the number, so the reads are not left out).
+    std::uintptr_t readPlacement() const {
+        const Placement& p = placement_;
+        return static_cast<std::uintptr_t>(id) + isUnitLabel + reinterpret_cast<std::uintptr_t>(textLabel.get()) +
+               reinterpret_cast<std::uintptr_t>(p.textLayer) + (p.toSuperview.tx != 0) + (p.textFrame.origin.x != 0) +
+               (p.centre.x != 0) + p.kept;
+    }
 
     void setFrame(const cg::Rect& frame) override;
     void setBounds(const cg::Rect& bounds) override;
@@ -151,10 +159,17 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     void setTransform(const cg::AffineTransform& transform) override;
     void setAnchorPoint(cg::Point anchor);
 
+    // The fields the pass reads besides the record, declared next to it so that a pass over thousands
+    // of labels reaches few cache lines of each.
+    std::int64_t id = 0;
+    bool isUnitLabel = false;
+    ui::LabelRef textLabel;
+
   private:
+    Placement placement_;  // right after the fields above
+
     class TextView;
     void measurePlacement();
-    Placement placement_;
 
     // Removes every subview, then adds `view`, on the main queue.
     void replaceInnerViewWith(const ui::ViewRef& view);

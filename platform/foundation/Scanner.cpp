@@ -36,6 +36,12 @@ void Scanner::setScanLocation(std::size_t pos) {
 std::size_t Scanner::afterSkipped(std::size_t pos) const {
     if (!skip_) return pos;
     while (pos < text_.size()) {
+        const auto byte = static_cast<unsigned char>(text_[pos]);
+        if (byte < 0x80) {  // ASCII: one byte, no decoding
+            if (!skip_->contains(byte)) break;
+            ++pos;
+            continue;
+        }
         const Utf8Char ch = decodeUtf8(text_, pos);
         if (!skip_->contains(ch.value)) break;
         pos += ch.length;

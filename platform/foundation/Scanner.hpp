@@ -24,6 +24,9 @@ class Scanner {
     std::size_t scanLocation() const { return pos_; }
     void setScanLocation(std::size_t pos);
     bool isAtEnd() const;  // true when only skippable characters remain
+    // Where the next scan would start reading: the location after the characters to be skipped (the
+    // location itself does not move).
+    std::size_t skippedLocation() const { return afterSkipped(pos_); }
     const std::string& string() const { return text_; }
     // Starts over at the beginning of another text; the skip set and the case rule stay, and so does the
     // room the old text had (a scanner used for many short texts in turn allocates once).

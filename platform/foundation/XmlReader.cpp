@@ -28,9 +28,19 @@ struct Session {
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
     auto& session = *static_cast<Session*>(data);
-    session.attributes.clear();
-    for (const XML_Char** a = attributes; a && a[0] && a[1]; a += 2)
-        session.attributes.emplace_back(a[0], a[1]);
+    // The pairs of the last element are written over, so that their texts keep their room and long
+    // values (path data, point lists) are not allocated again for every element.
+    std::size_t count = 0;
+    for (const XML_Char** a = attributes; a && a[0] && a[1]; a += 2, ++count) {
+        if (count < session.attributes.size()) {
+            session.attributes[count].first.assign(a[0]);
+            session.attributes[count].second.assign(a[1]);
+        } else {
+            session.attributes.emplace_back(a[0], a[1]);
+        }
+    }
+    session.attributes.erase(session.attributes.begin() + static_cast<std::ptrdiff_t>(count),
+                             session.attributes.end());
     session.name.assign(name);
     session.delegate->didStartElement(session.name, session.attributes);
 }

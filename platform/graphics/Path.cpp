@@ -122,7 +122,7 @@ struct Curve {
 // Walks the drawn segments of a path, calling onCurve for each line and curve. With closeForFill,
 // every subpath is closed with a straight line (as filling does); otherwise only explicit closes draw.
 template <typename OnCurve>
-void forEachCurve(const std::vector<PathElement>& elements, bool closeForFill, OnCurve onCurve) {
+void forEachCurve(const PathElements& elements, bool closeForFill, OnCurve onCurve) {
     Point start{}, last{};
     bool open = false;
     auto closeLine = [&] {
@@ -212,31 +212,122 @@ int PathElement::pointCount() const {
     return 0;
 }
 
-const std::vector<PathElement>& Path::noElements() {
-    static const std::vector<PathElement> none;
-    return none;
+namespace {
+
+int pointsOf(char kind) {
+    return PathElements::pointsOf(kind);
 }
 
-std::vector<PathElement>& Path::mutableElements() {
+char kindChar(PathElement::Kind kind) {
+    return static_cast<char>(kind);
+}
+
+}  // namespace
+
+// The sequence of elements -----------------------------------------------------------------------------
+
+PathElements::iterator PathElements::begin() const {
+    if (!data_) return {};
+    return {data_->kinds.data() + firstKind_, data_->points.data() + firstPoint_};
+}
+
+PathElements::iterator PathElements::end() const {
+    if (!data_) return {};
+    return {data_->kinds.data() + data_->kinds.size(), data_->points.data() + data_->points.size()};
+}
+
+PathElement PathElements::operator[](std::size_t index) const {
+    iterator it = begin();
+    for (std::size_t i = 0; i < index; ++i) ++it;
+    return *it;
+}
+
+PathElement PathElements::back() const {
+    const char kind = data_->kinds.back();
+    return *iterator(&data_->kinds.back(), data_->points.data() + data_->points.size() - pointsOf(kind));
+}
+
+PathElements PathElements::from(std::size_t index, std::size_t firstPoint) const {
+    return PathElements(data_, firstKind_ + index, firstPoint_ + firstPoint);
+}
+
+PathElements::operator std::vector<PathElement>() const {
+    std::vector<PathElement> list;
+    list.reserve(size());
+    for (const PathElement& e : *this) list.push_back(e);
+    return list;
+}
+
+bool operator==(const PathElements& a, const PathElements& b) {
+    if (a.size() != b.size() || a.pointCount() != b.pointCount()) return false;
+    return std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool operator==(const PathElements& a, const std::vector<PathElement>& b) {
+    if (a.size() != b.size()) return false;
+    return std::equal(a.begin(), a.end(), b.begin());
+}
+
+// The path ---------------------------------------------------------------------------------------------
+
+Path::Data& Path::mutableData() {
     // A count of one means no other path holds the elements, so none can be looking at them meanwhile.
-    if (!elements_)
-        elements_ = std::make_shared<std::vector<PathElement>>();
-    else if (elements_.use_count() > 1)
-        elements_ = std::make_shared<std::vector<PathElement>>(*elements_);
-    return *elements_;
+    if (!data_)
+        data_ = std::make_shared<Data>();
+    else if (data_.use_count() > 1)
+        data_ = std::make_shared<Data>(*data_);
+    return *data_;
+}
+
+void Path::push(PathElement::Kind kind, std::initializer_list<Point> points) {
+    Data& data = mutableData();
+    data.kinds.push_back(kindChar(kind));
+    data.points.insert(data.points.end(), points.begin(), points.end());
+}
+
+void Path::reserve(std::size_t elements, std::size_t points) {
+    Data& data = mutableData();
+    data.kinds.reserve(elements);
+    data.points.reserve(points > 0 ? points : elements);
 }
 
 void Path::shrinkToFit() {
-    if (!elements_ || elements_->capacity() == elements_->size()) return;
-    if (elements_.use_count() > 1)
-        elements_ = std::make_shared<std::vector<PathElement>>(*elements_);  // a copy holds just its elements
-    else
-        elements_->shrink_to_fit();
+    if (!data_ ||
+        (data_->kinds.capacity() == data_->kinds.size() && data_->points.capacity() == data_->points.size()))
+        return;
+    if (data_.use_count() > 1) {
+        data_ = std::make_shared<Data>(*data_);  // a copy holds just its elements
+    } else {
+        data_->kinds.shrink_to_fit();
+        data_->points.shrink_to_fit();
+    }
+}
+
+bool Path::closed() const {
+    return data_ && !data_->kinds.empty() && data_->kinds.back() == kindChar(PathElement::Kind::close);
+}
+
+// The point of the last move (every subpath starts with one); the origin for an empty path.
+Point Path::subpathStart() const {
+    if (!data_) return {};
+    std::size_t point = data_->points.size();
+    for (std::size_t i = data_->kinds.size(); i-- > 0;) {
+        const char kind = data_->kinds[i];
+        point -= static_cast<std::size_t>(pointsOf(kind));
+        if (kind == kindChar(PathElement::Kind::move)) return data_->points[point];
+    }
+    return {};
+}
+
+std::optional<Point> Path::currentPoint() const {
+    // Every element but a close ends at its last point; after a close the subpath's start is current.
+    if (isEmpty()) return std::nullopt;
+    if (closed()) return subpathStart();
+    return data_->points.back();
 }
 
 bool Path::operator==(const Path& other) const {
-    return elements() == other.elements() && current_ == other.current_ &&
-           subpathStart_ == other.subpathStart_ && closed_ == other.closed_;
+    return elements() == other.elements();
 }
 
 bool Path::beginSegment(const char* what, std::initializer_list<Point> points) {
@@ -246,15 +337,11 @@ bool Path::beginSegment(const char* what, std::initializer_list<Point> points) {
             return false;
         }
     }
-    if (!current_) {
+    if (isEmpty()) {
         ns::log(std::string("Path: ") + what + " with no current point ignored");
         return false;
     }
-    if (closed_) {
-        mutableElements().push_back({PathElement::Kind::move, {*current_}});
-        subpathStart_ = *current_;
-        closed_ = false;
-    }
+    if (closed()) push(PathElement::Kind::move, {subpathStart()});
     return true;
 }
 
@@ -263,40 +350,33 @@ void Path::moveTo(Point p) {
         ns::log("Path: move with a non-finite coordinate ignored");
         return;
     }
-    std::vector<PathElement>& elements = mutableElements();
-    if (!elements.empty() && elements.back().kind == PathElement::Kind::move) {
-        elements.back().points[0] = p;
+    Data& data = mutableData();
+    if (!data.kinds.empty() && data.kinds.back() == kindChar(PathElement::Kind::move)) {
+        data.points.back() = p;
     } else {
-        elements.push_back({PathElement::Kind::move, {p}});
+        data.kinds.push_back(kindChar(PathElement::Kind::move));
+        data.points.push_back(p);
     }
-    current_ = p;
-    subpathStart_ = p;
-    closed_ = false;
 }
 
 void Path::lineTo(Point p) {
     if (!beginSegment("line", {p})) return;
-    mutableElements().push_back({PathElement::Kind::line, {p}});
-    current_ = p;
+    push(PathElement::Kind::line, {p});
 }
 
 void Path::quadTo(Point control, Point end) {
     if (!beginSegment("quadratic curve", {control, end})) return;
-    mutableElements().push_back({PathElement::Kind::quad, {control, end}});
-    current_ = end;
+    push(PathElement::Kind::quad, {control, end});
 }
 
 void Path::curveTo(Point control1, Point control2, Point end) {
     if (!beginSegment("cubic curve", {control1, control2, end})) return;
-    mutableElements().push_back({PathElement::Kind::cubic, {control1, control2, end}});
-    current_ = end;
+    push(PathElement::Kind::cubic, {control1, control2, end});
 }
 
 void Path::close() {
-    if (!current_ || closed_) return;
-    mutableElements().push_back({PathElement::Kind::close, {}});
-    current_ = subpathStart_;
-    closed_ = true;
+    if (isEmpty() || closed()) return;
+    push(PathElement::Kind::close, {});
 }
 
 void Path::addRect(const Rect& rect) {
@@ -373,12 +453,12 @@ void Path::addArcSweep(Point center, Float radius, Float startAngle, Float sweep
         ns::log("Path: arc with a non-finite value ignored");
         return;
     }
-    if (!current_) {
+    if (const std::optional<Point> current = currentPoint(); !current) {
         moveTo(start);
-    } else if (!nearlySame(*current_, start)) {
+    } else if (!nearlySame(*current, start)) {
         lineTo(start);
-    } else if (closed_) {
-        moveTo(*current_);
+    } else if (closed()) {
+        moveTo(*current);
     }
     if (sweep == 0 || radius == 0) return;
 
@@ -429,12 +509,8 @@ void Path::append(const Path& other) {
 
 Path Path::transformed(const AffineTransform& t) const {
     Path out = *this;
-    for (PathElement& e : out.mutableElements()) {
-        for (int i = 0; i < e.pointCount(); ++i)
-            e.points[static_cast<size_t>(i)] = t.apply(e.points[static_cast<size_t>(i)]);
-    }
-    if (out.current_) out.current_ = t.apply(*out.current_);
-    out.subpathStart_ = t.apply(out.subpathStart_);
+    if (out.isEmpty()) return out;
+    for (Point& p : out.mutableData().points) p = t.apply(p);
     return out;
 }
 

@@ -19,9 +19,12 @@
 //   towards +x and +y. For an axis-aligned rect this is the same half-open rule as Rect::contains: the
 //   minimum edges are inside, the maximum edges are not. Every subpath is closed implicitly for filling.
 #include <array>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/graphics/AffineTransform.hpp"
@@ -48,8 +51,91 @@ struct Polyline {
     bool operator==(const Polyline&) const = default;
 };
 
+// The elements of a path as a read-only sequence of PathElement values. A path keeps each element as its
+// kind and the points it uses (no room for unused points), so the sequence makes each PathElement as it
+// is read: iterate for whole passes; operator[] walks from the start. The sequence holds the elements it
+// was made from, so it stays valid (and unchanged) when the path changes or goes.
+class PathElements {
+  public:
+    class iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = PathElement;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = PathElement;
+
+        iterator() = default;
+        PathElement operator*() const {
+            PathElement e;
+            e.kind = static_cast<PathElement::Kind>(*kind_);
+            const int n = pointsOf(*kind_);
+            for (int i = 0; i < n; ++i) e.points[static_cast<std::size_t>(i)] = point_[i];
+            return e;
+        }
+        iterator& operator++() {
+            point_ += pointsOf(*kind_);
+            ++kind_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return kind_ == other.kind_; }
+
+      private:
+        friend class PathElements;
+        iterator(const char* kind, const Point* point) : kind_(kind), point_(point) {}
+        const char* kind_ = nullptr;
+        const Point* point_ = nullptr;
+    };
+    using const_iterator = iterator;
+    using value_type = PathElement;
+    using size_type = std::size_t;
+
+    PathElements() = default;
+    // How many points an element of that kind (as stored, one character) uses.
+    static int pointsOf(char kind) {
+        static constexpr int kPoints[] = {1, 1, 2, 3, 0};  // move, line, quad, cubic, close
+        return kPoints[static_cast<unsigned char>(kind)];
+    }
+
+    iterator begin() const;
+    iterator end() const;
+    std::size_t size() const { return data_ ? data_->kinds.size() - firstKind_ : 0; }
+    bool empty() const { return size() == 0; }
+    // Every point of the elements, in order (a cubic's three, a close's none).
+    std::size_t pointCount() const { return data_ ? data_->points.size() - firstPoint_ : 0; }
+    PathElement operator[](std::size_t index) const;
+    PathElement front() const { return *begin(); }
+    PathElement back() const;
+    // The elements from `index` on, whose first point is the point numbered `firstPoint` (both as counted
+    // by size() and pointCount() when that element was added).
+    PathElements from(std::size_t index, std::size_t firstPoint) const;
+
+    operator std::vector<PathElement>() const;  // NOLINT: a sequence converts to a list of its elements
+    friend bool operator==(const PathElements& a, const PathElements& b);
+    friend bool operator==(const PathElements& a, const std::vector<PathElement>& b);
+
+  private:
+    friend class Path;
+    struct Data {
+        std::string kinds;  // one PathElement::Kind a character
+        std::vector<Point> points;
+    };
+    explicit PathElements(std::shared_ptr<const Data> data, std::size_t firstKind = 0,
+                          std::size_t firstPoint = 0)
+        : data_(std::move(data)), firstKind_(firstKind), firstPoint_(firstPoint) {}
+    std::shared_ptr<const Data> data_;
+    std::size_t firstKind_ = 0;
+    std::size_t firstPoint_ = 0;
+};
+
 // Copies of a path share its elements until one of them changes (the change then works on a copy of its
-// own), so a layer's path and an outline kept beside it cost one list of elements.
+// own), so a layer's path and an outline kept beside it cost one list of elements. The current point,
+// the start of the subpath and whether it is closed follow from the elements, so a path is one pointer.
 class Path {
   public:
     // The factor that places the control points of a quarter ellipse: 4/3·(√2 − 1).
@@ -79,13 +165,17 @@ class Path {
     void append(const Path& other);
     Path transformed(const AffineTransform& t) const;
 
-    // Room for that many elements, so that building a path of known length allocates once.
-    void reserve(std::size_t elements) { mutableElements().reserve(elements); }
+    // Room for that many elements and points (as many points as elements unless told), so that building
+    // a path of known length seldom allocates.
+    void reserve(std::size_t elements, std::size_t points = 0);
     // Gives back room reserved beyond the elements held.
     void shrinkToFit();
-    bool isEmpty() const { return elements().empty(); }
-    std::optional<Point> currentPoint() const { return current_; }
-    const std::vector<PathElement>& elements() const { return elements_ ? *elements_ : noElements(); }
+    bool isEmpty() const { return !data_ || data_->kinds.empty(); }
+    std::optional<Point> currentPoint() const;
+    PathElements elements() const { return PathElements(data_); }
+    // elements().size() and elements().pointCount(), without making the sequence.
+    std::size_t elementCount() const { return data_ ? data_->kinds.size() : 0; }
+    std::size_t pointCount() const { return data_ ? data_->points.size() : 0; }
     void forEachElement(const std::function<void(const PathElement&)>& visit) const;
 
     // The exact bounds of the drawn geometry (curve extrema, not control points); a path's move
@@ -103,18 +193,18 @@ class Path {
     bool operator==(const Path& other) const;
 
   private:
-    static const std::vector<PathElement>& noElements();
+    using Data = PathElements::Data;
     // The elements for a change: made when absent, copied first when shared with another path.
-    std::vector<PathElement>& mutableElements();
+    Data& mutableData();
+    void push(PathElement::Kind kind, std::initializer_list<Point> points);
+    bool closed() const;
+    Point subpathStart() const;
 
     bool beginSegment(const char* what, std::initializer_list<Point> points);
     void addArcSweep(Point center, Float radius, Float startAngle, Float sweep,
                      const AffineTransform& transform);
 
-    std::shared_ptr<std::vector<PathElement>> elements_;  // null: no elements
-    std::optional<Point> current_;
-    Point subpathStart_{};
-    bool closed_ = false;  // the last element is a close
+    std::shared_ptr<Data> data_;  // null: no elements
 };
 
 }  // namespace cg

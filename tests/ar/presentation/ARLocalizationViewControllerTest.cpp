@@ -260,5 +260,31 @@ TEST_F(ARLocalizationViewControllerTest, a_second_appearance_reuses_the_ar_view_
     EXPECT_TRUE(map->userPosition);
 }
 
+TEST_F(ARLocalizationViewControllerTest,
+       loader_calls_from_worker_threads_reach_the_screen_on_the_main_queue) {
+    present();
+    startMap();
+    auto loader = model->showLoader();
+    ns::GlobalQueue::shared().resetForTesting();  // real worker threads from here on
+    ns::GlobalQueue::shared().async([loader] { loader(true, "Working"); });
+    ns::GlobalQueue::shared().drain();
+    settle();
+    EXPECT_TRUE(ProgressOverlay::isShowing());
+    EXPECT_EQ(ProgressOverlay::text(), "Working");
+
+    // The screen goes while a worker still holds the callback: the late call reaches nothing.
+    nav->dismiss(false);
+    settle();
+    nav.reset();
+    screen.reset();
+    settle();
+    ASSERT_EQ(deinits(), 1);
+    ProgressOverlay::dismiss();
+    ns::GlobalQueue::shared().async([loader] { loader(true, "late"); });
+    ns::GlobalQueue::shared().drain();
+    settle();
+    EXPECT_FALSE(ProgressOverlay::isShowing());
+}
+
 }  // namespace
 }  // namespace wyvo::testing

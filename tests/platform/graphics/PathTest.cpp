@@ -398,6 +398,50 @@ TEST(PathTest, CopiesChangeIndependently) {
     EXPECT_EQ(from.elements().size(), 1u);
 }
 
+// A path keeps each element as its kind and the points it uses; the sequence it hands out rebuilds the
+// elements and keeps them when the path changes or goes.
+TEST(PathTest, ElementSequenceReadsBackEveryKindAndOutlivesThePath) {
+    const std::vector<PathElement> expected = {
+        {Kind::move, {Point{1, 2}}},
+        {Kind::cubic, {Point{3, 4}, Point{5, 6}, Point{7, 8}}},
+        {Kind::quad, {Point{9, 10}, Point{11, 12}}},
+        {Kind::line, {Point{13, 14}}},
+        {Kind::close, {}},
+        {Kind::move, {Point{1, 2}}},  // a line after a close starts again at the subpath's start
+        {Kind::line, {Point{15, 16}}},
+    };
+    PathElements kept;
+    {
+        Path path;
+        path.moveTo({1, 2});
+        path.curveTo({3, 4}, {5, 6}, {7, 8});
+        path.quadTo({9, 10}, {11, 12});
+        path.lineTo({13, 14});
+        path.close();
+        EXPECT_EQ(path.currentPoint(), (Point{1, 2}));
+        path.lineTo({15, 16});
+        EXPECT_EQ(path.currentPoint(), (Point{15, 16}));
+        EXPECT_EQ(path.elementCount(), expected.size());
+        EXPECT_EQ(path.pointCount(), 9u);
+
+        kept = path.elements();
+        ASSERT_EQ(kept.size(), expected.size());
+        std::size_t points = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            EXPECT_EQ(kept[i], expected[i]) << i;
+            const std::vector<PathElement> tail(expected.begin() + static_cast<std::ptrdiff_t>(i),
+                                                expected.end());
+            EXPECT_EQ(kept.from(i, points), tail) << i;
+            points += static_cast<std::size_t>(expected[i].pointCount());
+        }
+        EXPECT_EQ(kept.back(), expected.back());
+        path.lineTo({0, 0});  // changes the path, not the sequence taken before
+        EXPECT_EQ(path.elements().size(), expected.size() + 1);
+    }
+    EXPECT_EQ(kept, expected);
+    EXPECT_EQ(std::vector<PathElement>(kept), expected);
+}
+
 TEST(PathTest, FlattenedStaysWithinTolerance) {
     Path p;
     p.moveTo({-200, 0});  // a lone move: left out
