@@ -15,9 +15,11 @@
 // canvas (route-choice-<map id>.png), then the AR layer's route manager routes from a ground-floor shop to
 // the top floor and the user's marker walks the route (navigation-step-1.png and -2.png), and the AR
 // screen's map panel shows the ground floor upright and tilted (panel-upright.png and panel-tilted.png).
-// Then the AR layer's map manager runs on the venue, and the localization flow runs without screens on the
-// sample AR map (samples/ar): it prints each state the host hears, the chosen shop and its route's point
-// count, the banner's instructions, the arrival and the close's clean-up.
+// Then the AR layer's map manager runs on the venue, and the AR run plays a user through UserSDK and the AR
+// screen on the sample AR map (samples/ar): localized by the recorded opening, the user searches "Nor",
+// walks the arrows to the shop and closes; it prints each state the host hears, the map position beside
+// the truth, the banner, the distance, each alert and the close's clean-up, and writes ar-localized.png,
+// panel-localized.png, ar-route.png, panel-route.png and ar-arrived.png (see ARRun.hpp).
 // Last it generates a venue whose names sit at their waypoints and cluster at low zoom, starts it, and
 // writes its first floor with counted markers and at zoom 6 with names.
 #include <cmath>
@@ -33,7 +35,7 @@
 #include "examples/host/CanvasToPng.hpp"
 #include "examples/host/GeneratedVenue.hpp"
 #include "examples/host/Labels.hpp"
-#include "examples/host/LocalizationFlow.hpp"
+#include "examples/host/ARRun.hpp"
 #include "examples/host/MapPanel.hpp"
 #include "examples/host/MapManager.hpp"
 #include "examples/host/MovingObjects.hpp"
@@ -377,13 +379,13 @@ int showVenue(const std::string& host, const std::string& outDir) {
     // The AR layer's indoor map: a map manager on the venue, driven as the AR screen drives it.
     if (!wyvo::host::runMapManager(host, outDir)) return 1;
 
-    // The localization flow without screens: the stored AR map and the anchors belong to the sample venue.
+    // The AR run: the stored AR map and the anchors belong to the sample venue.
     std::error_code sameError;
     if (!std::filesystem::equivalent(host, kSampleVenue, sameError)) {
-        std::printf("Localization flow: skipped (the sample AR map is of the sample venue)\n");
+        std::printf("AR run: skipped (the sample AR map is of the sample venue)\n");
         return 0;
     }
-    return wyvo::host::runLocalizationFlow(host, std::string(WYVO_SOURCE_DIR) + "/samples/ar") ? 0 : 1;
+    return wyvo::host::runARLocalization(host, std::string(WYVO_SOURCE_DIR) + "/samples/ar", outDir) ? 0 : 1;
 }
 
 // A command-line number: the whole text must be one finite number.
