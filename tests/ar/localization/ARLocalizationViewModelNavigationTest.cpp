@@ -13,6 +13,7 @@
 #include "platform/foundation/RunLoop.hpp"
 #include "services/realtime-db/DatabaseApp.hpp"
 #include "tests/ar/common/FakeIndoorMappable.hpp"
+#include "tests/ar/common/LocalizationTestSupport.hpp"
 
 namespace wyvo {
 namespace {
@@ -20,16 +21,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-// A localizer that does nothing: this side never needs one.
-class IdleLocalizer : public ARLocalizable {
-  public:
-    using ARLocalizable::setupLocalization;
-    void setupLocalization(OnError, SetupCompletion completion) override { completion(nullptr); }
-    void updateFrame(const arkit::ARFrame&) override {}
-    void resolveAnchors(const std::vector<ARAnchorItemData>&, OnLocalizationSuccess) override {}
-    void stopResolvingAnchors() override {}
-    void cleanup() override {}
-};
+using testing::IdleLocalizer;
 
 class RecordingScreen : public ARNavigationable {
   public:

@@ -22,6 +22,7 @@
 #include "services/realtime-db/DatabaseApp.hpp"
 #include "services/realtime-db/MemoryDatabase.hpp"
 #include "tests/ar/common/FakeIndoorMappable.hpp"
+#include "tests/ar/common/LocalizationTestSupport.hpp"
 
 namespace wyvo {
 namespace {
@@ -37,21 +38,7 @@ scn::simd_float4x4 translation(float x, float y, float z) {
     return m;
 }
 
-std::string stateText(const LocalizationState& state) {
-    switch (state.kind()) {
-        case LocalizationState::Kind::error:
-            return "error: " + state.error()->description();
-        case LocalizationState::Kind::fetchingAnchors:
-            return "fetchingAnchors";
-        case LocalizationState::Kind::localizing:
-            return "localizing";
-        case LocalizationState::Kind::localized:
-            return "localized";
-        case LocalizationState::Kind::finished:
-            return "finished";
-    }
-    return "?";
-}
+using testing::stateText;
 
 // An AR-map record: start point (100, 200), anchors with their map positions; each anchor's stored
 // origin transform is a translation whose x is the anchor's number in the list.

@@ -19,21 +19,13 @@
 #include "services/realtime-db/DatabaseApp.hpp"
 #include "tests/ar/common/FakeIndoorMappable.hpp"
 #include "tests/ar/presentation/ARScreenFixture.hpp"
+#include "tests/ar/common/LocalizationTestSupport.hpp"
 
 namespace wyvo {
 namespace {
 
 using ::testing::ElementsAre;
-
-class IdleLocalizer : public ARLocalizable {
-  public:
-    using ARLocalizable::setupLocalization;
-    void setupLocalization(OnError, SetupCompletion completion) override { completion(nullptr); }
-    void updateFrame(const arkit::ARFrame&) override {}
-    void resolveAnchors(const std::vector<ARAnchorItemData>&, OnLocalizationSuccess) override {}
-    void stopResolvingAnchors() override {}
-    void cleanup() override {}
-};
+using testing::IdleLocalizer;
 
 // The screen with its alerts recorded and its private steps within reach.
 class Screen : public ARLocalizationViewController {

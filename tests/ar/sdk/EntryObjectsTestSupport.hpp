@@ -30,24 +30,9 @@
 #include "services/realtime-db/MemoryDatabase.hpp"
 #include "services/token-server/TokenServer.hpp"
 #include "tests/ar/common/FakeIndoorMappable.hpp"
+#include "tests/ar/common/LocalizationTestSupport.hpp"
 
 namespace wyvo::testing {
-
-inline std::string stateText(const LocalizationState& state) {
-    switch (state.kind()) {
-        case LocalizationState::Kind::error:
-            return "error: " + state.error()->description();
-        case LocalizationState::Kind::fetchingAnchors:
-            return "fetchingAnchors";
-        case LocalizationState::Kind::localizing:
-            return "localizing";
-        case LocalizationState::Kind::localized:
-            return "localized";
-        case LocalizationState::Kind::finished:
-            return "finished";
-    }
-    return "?";
-}
 
 class EntryObjectsTest : public ::testing::Test {
   protected:

@@ -1,0 +1,41 @@
+#pragma once
+
+// Small pieces the localization, screen and entry-object tests share.
+
+#include <string>
+#include <vector>
+
+#include "ar/common/LocalizationState.hpp"
+#include "ar/localization/ARLocalizable.hpp"
+
+namespace wyvo::testing {
+
+// The state as the tests print and compare it.
+inline std::string stateText(const LocalizationState& state) {
+    switch (state.kind()) {
+        case LocalizationState::Kind::error:
+            return "error: " + state.error()->description();
+        case LocalizationState::Kind::fetchingAnchors:
+            return "fetchingAnchors";
+        case LocalizationState::Kind::localizing:
+            return "localizing";
+        case LocalizationState::Kind::localized:
+            return "localized";
+        case LocalizationState::Kind::finished:
+            return "finished";
+    }
+    return "?";
+}
+
+// A localizer that sets up at once and does nothing else: for tests of the side that never needs one.
+class IdleLocalizer : public ARLocalizable {
+  public:
+    using ARLocalizable::setupLocalization;
+    void setupLocalization(OnError, SetupCompletion completion) override { completion(nullptr); }
+    void updateFrame(const arkit::ARFrame&) override {}
+    void resolveAnchors(const std::vector<ARAnchorItemData>&, OnLocalizationSuccess) override {}
+    void stopResolvingAnchors() override {}
+    void cleanup() override {}
+};
+
+}  // namespace wyvo::testing
