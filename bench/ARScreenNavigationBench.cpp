@@ -15,30 +15,14 @@
 #include "platform/arkit/ARSCNView.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/ui/ImageNamed.hpp"
+#include "ZigzagRoute.hpp"
 #include "tests/ar/common/FakeIndoorMappable.hpp"
+#include "tests/ar/common/LocalizationTestSupport.hpp"
 
 namespace {
 
-class IdleLocalizer : public wyvo::ARLocalizable {
-  public:
-    using ARLocalizable::setupLocalization;
-    void setupLocalization(OnError, SetupCompletion completion) override { completion(nullptr); }
-    void updateFrame(const arkit::ARFrame&) override {}
-    void resolveAnchors(const std::vector<wyvo::ARAnchorItemData>&, OnLocalizationSuccess) override {}
-    void stopResolvingAnchors() override {}
-    void cleanup() override {}
-};
-
-// A zigzag route of `points` points half a metre apart, as densification leaves it.
-std::vector<scn::SCNVector3> route(int points) {
-    std::vector<scn::SCNVector3> out;
-    for (int i = 0; i < points; ++i) {
-        const int leg = i / 40, along = i % 40;
-        const float x = static_cast<float>(leg % 2 == 0 ? along : 39 - along) * 0.5f;
-        out.push_back({x, -1.0f, static_cast<float>(leg) * -3.0f});
-    }
-    return out;
-}
+using wyvo::bench::zigzagRoute;
+using wyvo::testing::IdleLocalizer;
 
 // A screen placed at the world's origin, navigating a route of state.range(0) points whose destination
 // pin stands well away from it, while the camera walks along the route a point further each frame.
@@ -65,7 +49,7 @@ void BM_ScreenFrameWhileNavigating(benchmark::State& state) {
     screen->mapChildOriginMovable->addChildNode(screen->userPositionNode);
     screen->addNavigationDetailsView();
 
-    const auto path = route(static_cast<int>(state.range(0)));
+    const auto path = zigzagRoute(static_cast<int>(state.range(0)));
     model->navigationPath = path;
     screen->startNavigation(7, path);
     ns::GlobalQueue::shared().drain();
@@ -90,7 +74,7 @@ BENCHMARK(BM_ScreenFrameWhileNavigating)->Arg(400)->Unit(benchmark::kMicrosecond
 // Building a route's nodes as the navigation start does off the main queue: one arrow per point but the
 // last, each turned towards the next, and the user arrow.
 void BM_BuildRouteArrows(benchmark::State& state) {
-    const auto path = route(static_cast<int>(state.range(0)));
+    const auto path = zigzagRoute(static_cast<int>(state.range(0)));
     const auto directory = wyvo::FrameworkBundle::resourceDirectory();
     const auto userMarker = ui::imageNamed(wyvo::Resources::iconUserMarker, directory);
     const auto navPath = ui::imageNamed(wyvo::Resources::iconNavPath, directory);

@@ -9,30 +9,14 @@
 #include "ar/data/ARMapData.hpp"
 #include "ar/localization/ARLocalizationViewModel.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "ZigzagRoute.hpp"
 #include "tests/ar/common/FakeIndoorMappable.hpp"
+#include "tests/ar/common/LocalizationTestSupport.hpp"
 
 namespace {
 
-class IdleLocalizer : public wyvo::ARLocalizable {
-  public:
-    using ARLocalizable::setupLocalization;
-    void setupLocalization(OnError, SetupCompletion completion) override { completion(nullptr); }
-    void updateFrame(const arkit::ARFrame&) override {}
-    void resolveAnchors(const std::vector<wyvo::ARAnchorItemData>&, OnLocalizationSuccess) override {}
-    void stopResolvingAnchors() override {}
-    void cleanup() override {}
-};
-
-// A zigzag route of `points` points half a metre apart, as densification leaves it.
-std::vector<scn::SCNVector3> route(int points) {
-    std::vector<scn::SCNVector3> out;
-    for (int i = 0; i < points; ++i) {
-        const int leg = i / 40, along = i % 40;
-        const float x = (leg % 2 == 0 ? along : 39 - along) * 0.5f;
-        out.push_back({x, -1.0f, leg * -3.0f});
-    }
-    return out;
-}
+using wyvo::bench::zigzagRoute;
+using wyvo::testing::IdleLocalizer;
 
 void BM_ArrowAndArrival(benchmark::State& state) {
     ns::GlobalQueue::shared().setDeterministic(true);
@@ -40,7 +24,7 @@ void BM_ArrowAndArrival(benchmark::State& state) {
     auto model = wyvo::ARLocalizationViewModel::create(std::make_shared<IdleLocalizer>(),
                                                        std::make_shared<wyvo::testing::FakeIndoorMappable>());
     ns::GlobalQueue::shared().drain();
-    const auto path = route(static_cast<int>(state.range(0)));
+    const auto path = zigzagRoute(static_cast<int>(state.range(0)));
     model->navigationPath = path;
     auto destination = scn::SCNNode::node();
     destination->setPosition(path.back());
