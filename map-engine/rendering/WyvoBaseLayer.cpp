@@ -96,7 +96,17 @@ void WyvoBaseLayer::applyArrayOfShapes(const std::optional<std::vector<ShapeRef>
         addNewMapLayer(current);
     };
 
+    // Shapes lie apart on the heap and are touched here for the first time since reading: ask for the
+    // class name and the outline of a shape a few places ahead while this one is filed.
+    constexpr std::size_t kAhead = 6;
     for (std::size_t i = 0; i < shapes->size(); ++i) {
+        if (i + kAhead < shapes->size()) {
+            if (const Shape* ahead = (*shapes)[i + kAhead].get()) {
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(&ahead->className);
+                __builtin_prefetch(&ahead->bezierPath);
+            }
+        }
         const ShapeRef& shape = (*shapes)[i];
         if (!shape) continue;
         if (i == 0) {
