@@ -55,8 +55,7 @@ const WyvoKPointsAndPathsParser& Path::pathParser() {
 }
 
 void Path::storeSegmentsWithLastCoordinate(cg::Point last, cg::Point current) {
-    if (!segments_) segments_.emplace();
-    segments_->push_back({last, current});
+    segments_.append({last, current});
 }
 
 Shape& Path::createShape() {
@@ -67,7 +66,11 @@ Shape& Path::createShape() {
 cg::Rect Path::drawPath() {
     const WyvoKPointsAndPathsParser& reader = pathParser();
     cg::Path path;
-    segments_.emplace();
+    // The walls are gathered in a list kept for every path read on this thread and stored compactly at
+    // the end.
+    thread_local std::vector<Segment> walls;
+    walls.clear();
+    const auto storeWall = [](cg::Point from, cg::Point to) { walls.push_back({from, to}); };
     // Room for one piece per command letter and four per arc (an arc of up to a full turn is drawn in
     // quarter pieces), so that the lists seldom grow while they are filled; what is left over is given
     // back at the end.
@@ -77,7 +80,7 @@ cg::Rect Path::drawPath() {
         expectedPoints += pointsOfLetter(c);
     }
     path.reserve(expected, expectedPoints);
-    segments_->reserve(expected);
+    walls.reserve(expected);
     ns::Scanner scanner(points);
     // One command at a time: its letter and arguments, read by a scanner of its own (kept for every command).
     std::string commandText;
@@ -99,7 +102,7 @@ cg::Rect Path::drawPath() {
             commandText.assign(1, letter);
             command.resetText(commandText);
             const cg::Point start = reader.readCloseCommand(command, path, current);
-            storeSegmentsWithLastCoordinate(current, start);
+            storeWall(current, start);
             current = start;
             prevCurve = SVGCurveZero;
             curveKind = 0;
@@ -180,7 +183,7 @@ cg::Rect Path::drawPath() {
                 continue;
             }
             const cg::Point to = element.points[static_cast<std::size_t>(element.pointCount() - 1)];
-            storeSegmentsWithLastCoordinate(from, to);
+            storeWall(from, to);
             from = to;
         }
     }
@@ -188,7 +191,8 @@ cg::Rect Path::drawPath() {
     if (elementClassName.find("SVGIcon") != std::string::npos && hasTransformationMatrix())
         path = path.transformed(transformationMatrix);
     keepOutline(std::move(path));
-    if (segments_->capacity() > segments_->size()) segments_->shrink_to_fit();
+    segments_.assign(walls);
+    if (walls.capacity() > 4096) walls = {};  // a very long path's room is not kept
     pathFrame = bezierPath->boundingBox();
     return pathFrame;
 }
