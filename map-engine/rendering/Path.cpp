@@ -191,7 +191,7 @@ cg::Rect Path::drawPath() {
     if (elementClassName.find("SVGIcon") != std::string::npos && hasTransformationMatrix())
         path = path.transformed(transformationMatrix);
     keepOutline(std::move(path));
-    segments_.assign(walls);
+    segments_.assign(walls, *bezierPath);
     if (walls.capacity() > 4096) walls = {};  // a very long path's room is not kept
     pathFrame = bezierPath->boundingBox();
     return pathFrame;

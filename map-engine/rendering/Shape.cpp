@@ -65,7 +65,7 @@ Shape& Shape::createShapeWithPath(const cg::Path& path) {
     setPath(path);
     setFillColor(fill ? toLayerColor(*fill) : ca::Color::black());
     if (strokeWidth) setLineWidth(*strokeWidth);
-    if (!segments_) segments_.assign(getSegmentsFromShape());  // kept, in their compact form
+    if (!segments_) segments_.assign(getSegmentsFromShape(), path);  // kept, in their compact form
     return *this;
 }
 

@@ -76,8 +76,36 @@ SegmentStore::Block* SegmentStore::make(const std::vector<Segment>& segments) {
     return block;
 }
 
+void SegmentStore::assign(const std::vector<Segment>& segments, const cg::Path& outline) {
+    std::size_t at = 0;
+    const bool walls = !segments.empty() && !anyWallOf(outline, [&](const Segment& wall) {
+        if (at >= segments.size() || std::memcmp(&wall, &segments[at], sizeof wall) != 0) return true;
+        ++at;
+        return false;
+    }) && at == segments.size();
+    if (!walls) {
+        assign(segments);
+        return;
+    }
+    void* memory = ::operator new(sizeof(Block) + sizeof(cg::Path));
+    Block* block = new (memory) Block;
+    block->outline = true;
+    new (block->data()) cg::Path(outline);
+    release(block_);
+    block_ = block;
+}
+
 std::size_t SegmentStore::size() const {
-    if (!block_ || block_->points == 0) return 0;
+    if (!block_) return 0;
+    if (block_->outline) {
+        std::size_t count = 0;
+        anyWallOf(*block_->outlinePath(), [&](const Segment&) {
+            ++count;
+            return false;
+        });
+        return count;
+    }
+    if (block_->points == 0) return 0;
     if (!block_->gaps) return block_->points - 1;
     std::size_t count = 0;
     for (std::uint32_t i = 0; i + 1 < block_->points; ++i) count += block_->joins(i) ? 1 : 0;
@@ -87,6 +115,7 @@ std::size_t SegmentStore::size() const {
 void SegmentStore::release(Block* block) {
     if (!block || block == emptyBlock()) return;
     delete block->list.load(std::memory_order_acquire);
+    if (block->outline) block->outlinePath()->~Path();
     block->~Block();
     ::operator delete(block);
 }
@@ -102,15 +131,19 @@ std::vector<Segment> SegmentStore::toVector() const {
 }
 
 SegmentStore::SegmentStore(const SegmentStore& other) {
-    if (other.block_) block_ = make(other.toVector());
+    *this = other;
 }
 
 SegmentStore& SegmentStore::operator=(const SegmentStore& other) {
-    if (this != &other) {
-        Block* copy = other.block_ ? make(other.toVector()) : nullptr;
-        release(block_);
-        block_ = copy;
+    if (this == &other) return *this;
+    if (other.block_ && other.block_->outline) {
+        SegmentStore copy;
+        copy.assign(other.toVector(), *other.block_->outlinePath());
+        return *this = std::move(copy);
     }
+    Block* copy = other.block_ ? make(other.toVector()) : nullptr;
+    release(block_);
+    block_ = copy;
     return *this;
 }
 

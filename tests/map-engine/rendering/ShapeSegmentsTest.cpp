@@ -90,6 +90,38 @@ TEST(SegmentStore, gives_back_exactly_the_segments_it_was_given) {
     }
 }
 
+// A list that is exactly an outline's walls is kept as the outline; any other is kept as it is.
+TEST(SegmentStore, keeps_an_outline_only_for_exactly_its_walls) {
+    cg::Path outline;
+    outline.moveTo({1, 2});
+    outline.lineTo({4.5, 2});
+    outline.curveTo({5, 3}, {6, 3}, {7.1, 2});
+    outline.close();
+    outline.moveTo({-0.0, 9});
+    outline.quadTo({1, 1}, {2, 2});
+    const std::vector<Segment> walls = {
+        {{1, 2}, {4.5, 2}}, {{4.5, 2}, {7.1, 2}}, {{7.1, 2}, {1, 2}}, {{-0.0, 9}, {2, 2}}};
+    std::vector<Segment> zeroSign = walls;
+    zeroSign[3].start.x = 0.0;
+    std::vector<Segment> extraClose = walls;
+    extraClose.insert(extraClose.begin() + 3, Segment{{1, 2}, {1, 2}});
+    const std::vector<Segment> lists[] = {walls, zeroSign, extraClose, {walls.begin(), walls.end() - 1}, {}};
+    for (const std::vector<Segment>& list : lists) {
+        SegmentStore store;
+        store.assign(list, outline);
+        EXPECT_EQ(store.size(), list.size());
+        EXPECT_TRUE(sameBits(visited(store), list));
+        EXPECT_TRUE(sameBits(*store.list(), list));
+        const SegmentStore copy = store;
+        EXPECT_TRUE(sameBits(copy.toVector(), list));
+    }
+    // The outline is the one of the moment: a later change to the path changes nothing kept.
+    SegmentStore store;
+    store.assign(walls, outline);
+    outline.lineTo({100, 100});
+    EXPECT_TRUE(sameBits(store.toVector(), walls));
+}
+
 TEST(SegmentStore, a_shape_keeps_what_is_set_and_tests_bounds_on_it) {
     Shape shape;
     EXPECT_FALSE(shape.segments().has_value());
