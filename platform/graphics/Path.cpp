@@ -77,11 +77,20 @@ struct Curve {
         }
     }
 
+    // At most two parameters, ascending, held in place (a curve's extrema are worked out for every curve
+    // of every outline read, so they make no list on the heap).
+    struct Roots {
+        std::array<Float, 2> t{};
+        int count = 0;
+        const Float* begin() const { return t.data(); }
+        const Float* end() const { return t.data() + count; }
+    };
+
     // Parameters in (0, 1) where the derivative along `axis` is zero, ascending.
-    std::vector<Float> extrema(int axis) const {
-        std::vector<Float> roots;
+    Roots extrema(int axis) const {
+        Roots roots;
         auto keep = [&roots](Float t) {
-            if (t > 0 && t < 1) roots.push_back(t);
+            if (t > 0 && t < 1) roots.t[static_cast<std::size_t>(roots.count++)] = t;
         };
         const Float v0 = coord(p[0], axis), v1 = coord(p[1], axis);
         if (degree == 2) {
@@ -104,7 +113,7 @@ struct Curve {
                     if (q != 0) keep(c / q);
                 }
             }
-            std::sort(roots.begin(), roots.end());
+            if (roots.count == 2 && roots.t[1] < roots.t[0]) std::swap(roots.t[0], roots.t[1]);
         }
         return roots;
     }
