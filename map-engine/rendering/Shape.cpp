@@ -96,7 +96,7 @@ float Shape::sixDecimals(double value) {
 cg::Path Shape::parsePathWithPoints(const PointList& points) {
     cg::Path path;
     if (points.empty()) return path;
-    path.reserve(points.size() + 1);  // and a close, for the closed kinds
+    path.reserve(points.size() + 1, points.size());  // and a close, for the closed kinds
     const cg::Point first = getPointsFromArray(points[0]);
     path.moveTo(first);
     const float x0 = static_cast<float>(first.x), y0 = static_cast<float>(first.y);

@@ -429,6 +429,7 @@ void Path::close() {
 void Path::addRect(const Rect& rect) {
     if (rect.isNull()) return;
     const Rect r = rect.standardized();
+    roomFor(5, 4, true);  // the room the rectangle takes, so that a path of it alone holds just that
     moveTo({r.minX(), r.minY()});
     lineTo({r.maxX(), r.minY()});
     lineTo({r.maxX(), r.maxY()});
@@ -441,6 +442,7 @@ void Path::addEllipseInRect(const Rect& rect) {
     const Float cx = rect.midX(), cy = rect.midY();
     const Float rx = rect.width() / 2, ry = rect.height() / 2;
     const Float kx = rx * ellipseKappa, ky = ry * ellipseKappa;
+    roomFor(6, 13, true);  // the room the ellipse takes, so that a path of it alone holds just that
     moveTo({cx + rx, cy});
     curveTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
     curveTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
