@@ -11,12 +11,8 @@ namespace wyvo {
 
 namespace {
 
-const ns::CharacterSet& commandLetters() {
-    static const ns::CharacterSet set = ns::CharacterSet::fromString("MmLlCcVvHhAaSsQqTtZz");
-    return set;
-}
-
-// How many pieces a command letter draws at least (an arc up to four); 0 for any other character.
+// How many pieces a command letter draws at least (an arc up to four); 0 for any other character, so
+// this also tells the command letters (MmLlCcVvHhAaSsQqTtZz) from the rest.
 std::size_t piecesOfLetter(char c) {
     static constexpr auto table = [] {
         std::array<unsigned char, 256> t{};
@@ -94,9 +90,16 @@ cg::Rect Path::drawPath() {
 
     // Every turn takes at least one command letter, so the loop ends; text before the first letter (or
     // after a close) that is not a letter ends it at once.
-    while (const auto run = scanner.scanCharactersFromSetView(commandLetters())) {
-        const char letter = (*run)[0];
-        if (run->size() > 1) scanner.setScanLocation(scanner.scanLocation() - (run->size() - 1));
+    //
+    // The letters and the text between them are found byte by byte: command letters are ASCII, and no byte
+    // of a longer UTF-8 character is one, so this finds what scans with the letter set would find (the
+    // scanner's skipped characters are still skipped as it skips them).
+    const std::string_view data = scanner.string();
+    while (true) {
+        const std::size_t at = scanner.skippedLocation();
+        if (at >= data.size() || piecesOfLetter(data[at]) == 0) break;
+        const char letter = data[at];
+        scanner.setScanLocation(at + 1);
 
         if (letter == 'Z' || letter == 'z') {
             commandText.assign(1, letter);
@@ -109,10 +112,13 @@ cg::Rect Path::drawPath() {
             continue;
         }
 
-        const auto arguments = scanner.scanUpToCharactersFromSetView(commandLetters());
-        if (!arguments) continue;  // a letter without arguments is dropped
+        const std::size_t argumentsAt = scanner.skippedLocation();
+        std::size_t argumentsEnd = argumentsAt;
+        while (argumentsEnd < data.size() && piecesOfLetter(data[argumentsEnd]) == 0) ++argumentsEnd;
+        if (argumentsEnd == argumentsAt) continue;  // a letter without arguments is dropped
+        scanner.setScanLocation(argumentsEnd);
         commandText.assign(1, letter);
-        commandText.append(*arguments);
+        commandText.append(data.substr(argumentsAt, argumentsEnd - argumentsAt));
         command.resetText(commandText);
         const bool relative = letter >= 'a' && letter <= 'z';
         const cg::Point base = relative ? current : cg::Point{};
