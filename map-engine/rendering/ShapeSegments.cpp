@@ -1,6 +1,8 @@
 #include "map-engine/rendering/ShapeSegments.hpp"
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace wyvo {
@@ -13,6 +15,7 @@ bool sameBits(cg::Point a, cg::Point b) {
 
 // The coordinate is a float exactly (bit for bit once widened back; NaNs are kept as doubles).
 bool isSingle(double v) {
+    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max()) return false;  // no float
     const double back = static_cast<double>(static_cast<float>(v));
     return std::memcmp(&back, &v, sizeof v) == 0;
 }
