@@ -102,8 +102,7 @@ cg::Rect Path::drawPath() {
         scanner.setScanLocation(at + 1);
 
         if (letter == 'Z' || letter == 'z') {
-            commandText.assign(1, letter);
-            command.resetText(commandText);
+            command.resetText(data.substr(at, 1));
             const cg::Point start = reader.readCloseCommand(command, path, current);
             storeWall(current, start);
             current = start;
@@ -117,9 +116,13 @@ cg::Rect Path::drawPath() {
         while (argumentsEnd < data.size() && piecesOfLetter(data[argumentsEnd]) == 0) ++argumentsEnd;
         if (argumentsEnd == argumentsAt) continue;  // a letter without arguments is dropped
         scanner.setScanLocation(argumentsEnd);
-        commandText.assign(1, letter);
-        commandText.append(data.substr(argumentsAt, argumentsEnd - argumentsAt));
-        command.resetText(commandText);
+        if (argumentsAt == at + 1) {  // the letter and its arguments stand together in the data
+            command.resetText(data.substr(at, argumentsEnd - at));
+        } else {
+            commandText.assign(1, letter);
+            commandText.append(data.substr(argumentsAt, argumentsEnd - argumentsAt));
+            command.resetText(commandText);
+        }
         const bool relative = letter >= 'a' && letter <= 'z';
         const cg::Point base = relative ? current : cg::Point{};
         const cg::Point before = current;
