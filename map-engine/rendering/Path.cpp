@@ -11,12 +11,8 @@ namespace wyvo {
 
 namespace {
 
-const ns::CharacterSet& commandLetters() {
-    static const ns::CharacterSet set = ns::CharacterSet::fromString("MmLlCcVvHhAaSsQqTtZz");
-    return set;
-}
-
-// How many pieces a command letter draws at least (an arc up to four); 0 for any other character.
+// How many pieces a command letter draws at least (an arc up to four); 0 for any other character, so
+// this also tells the command letters (MmLlCcVvHhAaSsQqTtZz) from the rest.
 std::size_t piecesOfLetter(char c) {
     static constexpr auto table = [] {
         std::array<unsigned char, 256> t{};
@@ -55,8 +51,7 @@ const WyvoKPointsAndPathsParser& Path::pathParser() {
 }
 
 void Path::storeSegmentsWithLastCoordinate(cg::Point last, cg::Point current) {
-    if (!segments_) segments_.emplace();
-    segments_->push_back({last, current});
+    segments_.append({last, current});
 }
 
 Shape& Path::createShape() {
@@ -67,7 +62,11 @@ Shape& Path::createShape() {
 cg::Rect Path::drawPath() {
     const WyvoKPointsAndPathsParser& reader = pathParser();
     cg::Path path;
-    segments_.emplace();
+    // The walls are gathered in a list kept for every path read on this thread and stored compactly at
+    // the end.
+    thread_local std::vector<Segment> walls;
+    walls.clear();
+    const auto storeWall = [](cg::Point from, cg::Point to) { walls.push_back({from, to}); };
     // Room for one piece per command letter and four per arc (an arc of up to a full turn is drawn in
     // quarter pieces), so that the lists seldom grow while they are filled; what is left over is given
     // back at the end.
@@ -77,7 +76,7 @@ cg::Rect Path::drawPath() {
         expectedPoints += pointsOfLetter(c);
     }
     path.reserve(expected, expectedPoints);
-    segments_->reserve(expected);
+    walls.reserve(expected);
     ns::Scanner scanner(points);
     // One command at a time: its letter and arguments, read by a scanner of its own (kept for every command).
     std::string commandText;
@@ -91,26 +90,39 @@ cg::Rect Path::drawPath() {
 
     // Every turn takes at least one command letter, so the loop ends; text before the first letter (or
     // after a close) that is not a letter ends it at once.
-    while (const auto run = scanner.scanCharactersFromSetView(commandLetters())) {
-        const char letter = (*run)[0];
-        if (run->size() > 1) scanner.setScanLocation(scanner.scanLocation() - (run->size() - 1));
+    //
+    // The letters and the text between them are found byte by byte: command letters are ASCII, and no byte
+    // of a longer UTF-8 character is one, so this finds what scans with the letter set would find (the
+    // scanner's skipped characters are still skipped as it skips them).
+    const std::string_view data = scanner.string();
+    while (true) {
+        const std::size_t at = scanner.skippedLocation();
+        if (at >= data.size() || piecesOfLetter(data[at]) == 0) break;
+        const char letter = data[at];
+        scanner.setScanLocation(at + 1);
 
         if (letter == 'Z' || letter == 'z') {
-            commandText.assign(1, letter);
-            command.resetText(commandText);
+            command.resetText(data.substr(at, 1));
             const cg::Point start = reader.readCloseCommand(command, path, current);
-            storeSegmentsWithLastCoordinate(current, start);
+            storeWall(current, start);
             current = start;
             prevCurve = SVGCurveZero;
             curveKind = 0;
             continue;
         }
 
-        const auto arguments = scanner.scanUpToCharactersFromSetView(commandLetters());
-        if (!arguments) continue;  // a letter without arguments is dropped
-        commandText.assign(1, letter);
-        commandText.append(*arguments);
-        command.resetText(commandText);
+        const std::size_t argumentsAt = scanner.skippedLocation();
+        std::size_t argumentsEnd = argumentsAt;
+        while (argumentsEnd < data.size() && piecesOfLetter(data[argumentsEnd]) == 0) ++argumentsEnd;
+        if (argumentsEnd == argumentsAt) continue;  // a letter without arguments is dropped
+        scanner.setScanLocation(argumentsEnd);
+        if (argumentsAt == at + 1) {  // the letter and its arguments stand together in the data
+            command.resetText(data.substr(at, argumentsEnd - at));
+        } else {
+            commandText.assign(1, letter);
+            commandText.append(data.substr(argumentsAt, argumentsEnd - argumentsAt));
+            command.resetText(commandText);
+        }
         const bool relative = letter >= 'a' && letter <= 'z';
         const cg::Point base = relative ? current : cg::Point{};
         const cg::Point before = current;
@@ -180,7 +192,7 @@ cg::Rect Path::drawPath() {
                 continue;
             }
             const cg::Point to = element.points[static_cast<std::size_t>(element.pointCount() - 1)];
-            storeSegmentsWithLastCoordinate(from, to);
+            storeWall(from, to);
             from = to;
         }
     }
@@ -188,7 +200,8 @@ cg::Rect Path::drawPath() {
     if (elementClassName.find("SVGIcon") != std::string::npos && hasTransformationMatrix())
         path = path.transformed(transformationMatrix);
     keepOutline(std::move(path));
-    if (segments_->capacity() > segments_->size()) segments_->shrink_to_fit();
+    segments_.assign(walls, *bezierPath);
+    if (walls.capacity() > 4096) walls = {};  // a very long path's room is not kept
     pathFrame = bezierPath->boundingBox();
     return pathFrame;
 }

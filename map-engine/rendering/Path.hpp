@@ -25,9 +25,7 @@ class Path : public Shape {
     // drawn under it.
     cg::Rect drawPath();
     void storeSegmentsWithLastCoordinate(cg::Point last, cg::Point current);
-    std::vector<Segment> getSegmentsFromShape() const override {
-        return segments_.value_or(std::vector<Segment>{});
-    }
+    std::vector<Segment> getSegmentsFromShape() const override { return segments_.toVector(); }
 
     // The path-data reader, made on first use. It keeps no state, so every path shares one.
     const WyvoKPointsAndPathsParser& pathParser();

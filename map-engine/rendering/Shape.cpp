@@ -65,7 +65,7 @@ Shape& Shape::createShapeWithPath(const cg::Path& path) {
     setPath(path);
     setFillColor(fill ? toLayerColor(*fill) : ca::Color::black());
     if (strokeWidth) setLineWidth(*strokeWidth);
-    getSegments();  // computes and keeps them
+    if (!segments_) segments_.assign(getSegmentsFromShape(), path);  // kept, in their compact form
     return *this;
 }
 
@@ -96,7 +96,7 @@ float Shape::sixDecimals(double value) {
 cg::Path Shape::parsePathWithPoints(const PointList& points) {
     cg::Path path;
     if (points.empty()) return path;
-    path.reserve(points.size() + 1);  // and a close, for the closed kinds
+    path.reserve(points.size() + 1, points.size());  // and a close, for the closed kinds
     const cg::Point first = getPointsFromArray(points[0]);
     path.moveTo(first);
     const float x0 = static_cast<float>(first.x), y0 = static_cast<float>(first.y);
@@ -290,8 +290,8 @@ void Shape::resetShapeStyle() {
 // Segments ---------------------------------------------------------------------------------------------
 
 const std::vector<Segment>& Shape::getSegments() {
-    if (!segments_) segments_ = getSegmentsFromShape();
-    return *segments_;
+    if (!segments_) segments_.assign(getSegmentsFromShape());
+    return *segments_.list();
 }
 
 std::vector<cg::Point> Shape::absolutePointsOf(const PointList& points) {
@@ -318,12 +318,10 @@ std::vector<Segment> Shape::ringSegments(const std::vector<cg::Point>& points) {
 bool Shape::isWithinBounds(const cg::Rect& rect) const {
     if (!segments_) return false;
     const std::vector<cg::Point> polygon = WyvoRenderingKitUtils::boundsToPoints(rect);
-    for (const Segment& s : *segments_) {
-        if (WyvoRenderingKitUtils::pointInPolygon(s.start, polygon) ||
-            WyvoRenderingKitUtils::pointInPolygon(s.end, polygon))
-            return true;
-    }
-    return false;
+    return segments_.anyOf([&](const Segment& s) {
+        return WyvoRenderingKitUtils::pointInPolygon(s.start, polygon) ||
+               WyvoRenderingKitUtils::pointInPolygon(s.end, polygon);
+    });
 }
 
 // Other operations -------------------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "map-engine/rendering/ShapeFieldBox.hpp"
+#include "map-engine/rendering/ShapeSegments.hpp"
 #include "map-engine/rendering/WyvoStyle.hpp"
 #include "platform/foundation/Value.hpp"
 #include "platform/graphics/AffineTransform.hpp"
@@ -23,13 +24,6 @@
 namespace wyvo {
 
 class MapLayer;
-
-// A straight piece of a shape's outline, in map coordinates.
-struct Segment {
-    cg::Point start;
-    cg::Point end;
-    bool operator==(const Segment&) const = default;
-};
 
 // Points as the SVG reader hands them over: pairs [x, y]; the first pair is absolute, every later pair is
 // an offset from the first point. A pair holds the single-precision numbers that its decimal texts read as
@@ -105,11 +99,12 @@ class Shape : public ca::ShapeLayer {
         sharedStyle_ = false;
     }
 
-    // Segments: computed with getSegmentsFromShape() and kept on first use.
+    // Segments: computed with getSegmentsFromShape() and kept on first use (createShape keeps them). They
+    // are held compactly (SegmentStore); the list is made on first request and stays until replaced.
     const std::vector<Segment>& getSegments();
     virtual std::vector<Segment> getSegmentsFromShape() const { return {}; }
-    const std::optional<std::vector<Segment>>& segments() const { return segments_; }
-    void setSegments(std::optional<std::vector<Segment>> segments) { segments_ = std::move(segments); }
+    const std::optional<std::vector<Segment>>& segments() const { return segments_.list(); }
+    void setSegments(std::optional<std::vector<Segment>> segments) { segments_.assign(segments); }
     // True as soon as an end of a stored segment lies inside the rectangle (a shape without segments
     // never is).
     bool isWithinBounds(const cg::Rect& rect) const;
@@ -171,7 +166,7 @@ class Shape : public ca::ShapeLayer {
     // Every point to the next and the last back to the first.
     static std::vector<Segment> ringSegments(const std::vector<cg::Point>& points);
 
-    std::optional<std::vector<Segment>> segments_;
+    SegmentStore segments_;
 };
 
 using ShapeRef = std::shared_ptr<Shape>;

@@ -306,7 +306,10 @@ void WyvoKPointsAndPathsParser::readWhitespace(ns::Scanner& scanner) const {
 
 void WyvoKPointsAndPathsParser::readCommaAndWhitespace(ns::Scanner& scanner) const {
     readWhitespace(scanner);
-    scanner.scanString(",");
+    // One comma after the scanner's skipped characters, as scanString(",") takes it, without its text.
+    const std::string& text = scanner.string();
+    const std::size_t at = scanner.skippedLocation();
+    if (at < text.size() && text[at] == ',') scanner.setScanLocation(at + 1);
     readWhitespace(scanner);
 }
 

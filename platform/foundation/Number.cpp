@@ -1,8 +1,10 @@
 #include "platform/foundation/Number.hpp"
 
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -27,8 +29,47 @@ std::string_view skipBlanks(std::string_view text) {
     return text.substr(pos);
 }
 
+// Powers of ten that the type holds exactly (10^22 is the last for double, 10^10 for float).
+template <typename Float>
+struct ExactPowers;
+template <>
+struct ExactPowers<double> {
+    static constexpr int count = 23;
+    static constexpr std::uint64_t largestExactInteger = std::uint64_t{1} << 53;
+    static constexpr double table[count] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                            1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                            1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+};
+template <>
+struct ExactPowers<float> {
+    static constexpr int count = 11;
+    static constexpr std::uint64_t largestExactInteger = std::uint64_t{1} << 24;
+    static constexpr float table[count] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+};
+
+// The value of digits·10^exponent when the type can work it out with one correctly rounded operation: the
+// digits are an integer it holds exactly and 10^|exponent| is exact too, so a single multiplication or
+// division rounds once, as a full decimal conversion does. That covers the short decimals maps are made of
+// ("123.456", "-0.5", "1e3"); everything else is left to std::from_chars.
+template <typename Float>
+bool exactShortDecimal(std::uint64_t digits, long long exponent, bool negative, Float& out) {
+    static_assert(FLT_EVAL_METHOD == 0, "float arithmetic must round to the type itself");
+    using Powers = ExactPowers<Float>;
+    if (digits > Powers::largestExactInteger || exponent <= -Powers::count || exponent >= Powers::count)
+        return false;
+    Float value = static_cast<Float>(digits);
+    if (exponent < 0) {
+        value /= Powers::table[-exponent];
+    } else {
+        value *= Powers::table[exponent];
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
 // Reads sign, digits, fraction and exponent into a plain ASCII form that std::from_chars accepts (it takes
-// no '+' and no exponent too large to write), then converts it. Locale-independent.
+// no '+' and no exponent too large to write), then converts it. Locale-independent. Short decimals are
+// converted on the way (exactShortDecimal), with the value std::from_chars would give.
 template <typename Float>
 std::size_t parseFloating(std::string_view text, Float& out) {
     out = 0;
@@ -44,10 +85,16 @@ std::size_t parseFloating(std::string_view text, Float& out) {
     long long magnitude = 0;
     bool significant = false;
     std::size_t digits = 0;
+    // The significant digits as an integer (while at most 19 of them are read) and the power of ten that
+    // scales it to the number's value.
+    std::uint64_t mantissa = 0;
+    int mantissaDigits = 0;
+    long long scale = 0;
     for (; pos < text.size() && isDigit(text[pos]); ++pos, ++digits) {
         if (significant || text[pos] != '0') {
             significant = true;
             ++magnitude;
+            if (++mantissaDigits <= 19) mantissa = mantissa * 10 + static_cast<unsigned>(text[pos] - '0');
         }
     }
     if (pos < text.size() && text[pos] == '.') {
@@ -61,6 +108,9 @@ std::size_t parseFloating(std::string_view text, Float& out) {
                     significant = true;
                 }
             }
+            if (significant && ++mantissaDigits <= 19)
+                mantissa = mantissa * 10 + static_cast<unsigned>(text[frac] - '0');
+            --scale;
         }
         if (digits + fractionDigits > 0) {
             digits += fractionDigits;
@@ -86,6 +136,7 @@ std::size_t parseFloating(std::string_view text, Float& out) {
             }
             if (negativeExponent) exponent = -exponent;
             magnitude += exponent;
+            scale += exponent;
             if (exponentDigits > 6) {
                 canonical.assign(text.substr(numberStart, pos - numberStart));
                 canonical += 'e';
@@ -94,6 +145,13 @@ std::size_t parseFloating(std::string_view text, Float& out) {
             pos = e;
             numberEnd = e;
         }
+    }
+    if (canonical.empty() && mantissaDigits <= 19) {
+        if (mantissa == 0) {  // zero whatever its exponent, with its sign
+            out = negative ? -Float(0) : Float(0);
+            return pos;
+        }
+        if (exactShortDecimal(mantissa, scale, negative, out)) return pos;
     }
     const std::string_view number =
         canonical.empty() ? text.substr(numberStart, numberEnd - numberStart) : std::string_view(canonical);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <new>
 #include <numbers>
 #include <string>
 
@@ -75,11 +77,20 @@ struct Curve {
         }
     }
 
+    // At most two parameters, ascending, held in place (a curve's extrema are worked out for every curve
+    // of every outline read, so they make no list on the heap).
+    struct Roots {
+        std::array<Float, 2> t{};
+        int count = 0;
+        const Float* begin() const { return t.data(); }
+        const Float* end() const { return t.data() + count; }
+    };
+
     // Parameters in (0, 1) where the derivative along `axis` is zero, ascending.
-    std::vector<Float> extrema(int axis) const {
-        std::vector<Float> roots;
+    Roots extrema(int axis) const {
+        Roots roots;
         auto keep = [&roots](Float t) {
-            if (t > 0 && t < 1) roots.push_back(t);
+            if (t > 0 && t < 1) roots.t[static_cast<std::size_t>(roots.count++)] = t;
         };
         const Float v0 = coord(p[0], axis), v1 = coord(p[1], axis);
         if (degree == 2) {
@@ -102,7 +113,7 @@ struct Curve {
                     if (q != 0) keep(c / q);
                 }
             }
-            std::sort(roots.begin(), roots.end());
+            if (roots.count == 2 && roots.t[1] < roots.t[0]) std::swap(roots.t[0], roots.t[1]);
         }
         return roots;
     }
@@ -226,14 +237,36 @@ char kindChar(PathElement::Kind kind) {
 
 // The sequence of elements -----------------------------------------------------------------------------
 
+PathElements::Data* PathElements::Data::make(std::size_t kindCapacity, std::size_t pointCapacity,
+                                             const Data* from) {
+    void* memory = ::operator new(sizeof(Data) + pointCapacity * sizeof(Point) + kindCapacity);
+    Data* data = new (memory) Data;
+    data->kindCapacity = static_cast<std::uint32_t>(kindCapacity);
+    data->pointCapacity = static_cast<std::uint32_t>(pointCapacity);
+    if (from) {
+        data->kindCount = from->kindCount;
+        data->pointCount = from->pointCount;
+        std::memcpy(static_cast<void*>(data->points()), from->points(), from->pointCount * sizeof(Point));
+        std::memcpy(data->kinds(), from->kinds(), from->kindCount);
+    }
+    return data;
+}
+
+PathElements::DataRef::~DataRef() {
+    if (data_ && data_->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        data_->~Data();
+        ::operator delete(data_);
+    }
+}
+
 PathElements::iterator PathElements::begin() const {
     if (!data_) return {};
-    return {data_->kinds.data() + firstKind_, data_->points.data() + firstPoint_};
+    return {data_->kinds() + firstKind_, data_->points() + firstPoint_};
 }
 
 PathElements::iterator PathElements::end() const {
     if (!data_) return {};
-    return {data_->kinds.data() + data_->kinds.size(), data_->points.data() + data_->points.size()};
+    return {data_->kinds() + data_->kindCount, data_->points() + data_->pointCount};
 }
 
 PathElement PathElements::operator[](std::size_t index) const {
@@ -243,8 +276,8 @@ PathElement PathElements::operator[](std::size_t index) const {
 }
 
 PathElement PathElements::back() const {
-    const char kind = data_->kinds.back();
-    return *iterator(&data_->kinds.back(), data_->points.data() + data_->points.size() - pointsOf(kind));
+    const char* kind = data_->kinds() + data_->kindCount - 1;
+    return *iterator(kind, data_->points() + data_->pointCount - pointsOf(*kind));
 }
 
 PathElements PathElements::from(std::size_t index, std::size_t firstPoint) const {
@@ -271,50 +304,65 @@ bool operator==(const PathElements& a, const std::vector<PathElement>& b) {
 // The path ---------------------------------------------------------------------------------------------
 
 Path::Data& Path::mutableData() {
-    // A count of one means no other path holds the elements, so none can be looking at them meanwhile.
+    // No other holder means no one else can be looking at the elements meanwhile.
     if (!data_)
-        data_ = std::make_shared<Data>();
-    else if (data_.use_count() > 1)
-        data_ = std::make_shared<Data>(*data_);
-    return *data_;
+        data_ = PathElements::DataRef(Data::make(0, 0));
+    else if (data_.shared())
+        data_ = PathElements::DataRef(Data::make(data_->kindCount, data_->pointCount, data_.get()));
+    return *data_.get();
+}
+
+// Room for `kinds` more kinds and `points` more points in elements of this path's own: at least that many
+// when `exact`, else growing by half again at least, so that appending one by one seldom copies.
+Path::Data& Path::roomFor(std::size_t kinds, std::size_t points, bool exact) {
+    Data* data = data_.get();
+    const std::size_t kindCount = data ? data->kindCount : 0, pointCount = data ? data->pointCount : 0;
+    const std::size_t kindCapacity = data ? data->kindCapacity : 0;
+    const std::size_t pointCapacity = data ? data->pointCapacity : 0;
+    const bool fits = kindCount + kinds <= kindCapacity && pointCount + points <= pointCapacity;
+    if (data && fits && !data_.shared()) return *data;
+    const auto grown = [exact](std::size_t capacity, std::size_t needed) {
+        return exact ? std::max(needed, capacity) : std::max(needed, capacity + capacity / 2 + 4);
+    };
+    data_ = PathElements::DataRef(
+        Data::make(fits ? kindCapacity : grown(kindCapacity, kindCount + kinds),
+                   fits ? pointCapacity : grown(pointCapacity, pointCount + points), data));
+    return *data_.get();
 }
 
 void Path::push(PathElement::Kind kind, std::initializer_list<Point> points) {
-    Data& data = mutableData();
-    data.kinds.push_back(kindChar(kind));
-    data.points.insert(data.points.end(), points.begin(), points.end());
+    Data& data = roomFor(1, points.size(), false);
+    data.kinds()[data.kindCount++] = kindChar(kind);
+    for (const Point& p : points) data.points()[data.pointCount++] = p;
 }
 
 void Path::reserve(std::size_t elements, std::size_t points) {
-    Data& data = mutableData();
-    data.kinds.reserve(elements);
-    data.points.reserve(points > 0 ? points : elements);
+    const std::size_t kindCount = elementCount(), pointCount = this->pointCount();
+    const std::size_t wantedPoints = points > 0 ? points : elements;
+    roomFor(elements > kindCount ? elements - kindCount : 0,
+            wantedPoints > pointCount ? wantedPoints - pointCount : 0, true);
 }
 
 void Path::shrinkToFit() {
-    if (!data_ ||
-        (data_->kinds.capacity() == data_->kinds.size() && data_->points.capacity() == data_->points.size()))
+    if (!data_ || (data_->kindCapacity == data_->kindCount && data_->pointCapacity == data_->pointCount))
         return;
-    if (data_.use_count() > 1) {
-        data_ = std::make_shared<Data>(*data_);  // a copy holds just its elements
-    } else {
-        data_->kinds.shrink_to_fit();
-        data_->points.shrink_to_fit();
-    }
+    // A copy holds just its elements (and leaves those of other holders alone).
+    data_ = PathElements::DataRef(Data::make(data_->kindCount, data_->pointCount, data_.get()));
 }
 
 bool Path::closed() const {
-    return data_ && !data_->kinds.empty() && data_->kinds.back() == kindChar(PathElement::Kind::close);
+    return data_ && data_->kindCount > 0 &&
+           data_->kinds()[data_->kindCount - 1] == kindChar(PathElement::Kind::close);
 }
 
 // The point of the last move (every subpath starts with one); the origin for an empty path.
 Point Path::subpathStart() const {
     if (!data_) return {};
-    std::size_t point = data_->points.size();
-    for (std::size_t i = data_->kinds.size(); i-- > 0;) {
-        const char kind = data_->kinds[i];
+    std::size_t point = data_->pointCount;
+    for (std::size_t i = data_->kindCount; i-- > 0;) {
+        const char kind = data_->kinds()[i];
         point -= static_cast<std::size_t>(pointsOf(kind));
-        if (kind == kindChar(PathElement::Kind::move)) return data_->points[point];
+        if (kind == kindChar(PathElement::Kind::move)) return data_->points()[point];
     }
     return {};
 }
@@ -323,7 +371,7 @@ std::optional<Point> Path::currentPoint() const {
     // Every element but a close ends at its last point; after a close the subpath's start is current.
     if (isEmpty()) return std::nullopt;
     if (closed()) return subpathStart();
-    return data_->points.back();
+    return data_->points()[data_->pointCount - 1];
 }
 
 bool Path::operator==(const Path& other) const {
@@ -350,12 +398,11 @@ void Path::moveTo(Point p) {
         ns::log("Path: move with a non-finite coordinate ignored");
         return;
     }
-    Data& data = mutableData();
-    if (!data.kinds.empty() && data.kinds.back() == kindChar(PathElement::Kind::move)) {
-        data.points.back() = p;
+    if (data_ && data_->kindCount > 0 && data_->kinds()[data_->kindCount - 1] == kindChar(PathElement::Kind::move)) {
+        Data& data = mutableData();
+        data.points()[data.pointCount - 1] = p;
     } else {
-        data.kinds.push_back(kindChar(PathElement::Kind::move));
-        data.points.push_back(p);
+        push(PathElement::Kind::move, {p});
     }
 }
 
@@ -382,6 +429,7 @@ void Path::close() {
 void Path::addRect(const Rect& rect) {
     if (rect.isNull()) return;
     const Rect r = rect.standardized();
+    roomFor(5, 4, true);  // the room the rectangle takes, so that a path of it alone holds just that
     moveTo({r.minX(), r.minY()});
     lineTo({r.maxX(), r.minY()});
     lineTo({r.maxX(), r.maxY()});
@@ -394,6 +442,7 @@ void Path::addEllipseInRect(const Rect& rect) {
     const Float cx = rect.midX(), cy = rect.midY();
     const Float rx = rect.width() / 2, ry = rect.height() / 2;
     const Float kx = rx * ellipseKappa, ky = ry * ellipseKappa;
+    roomFor(6, 13, true);  // the room the ellipse takes, so that a path of it alone holds just that
     moveTo({cx + rx, cy});
     curveTo({cx + rx, cy + ky}, {cx + kx, cy + ry}, {cx, cy + ry});
     curveTo({cx - kx, cy + ry}, {cx - rx, cy + ky}, {cx - rx, cy});
@@ -510,7 +559,8 @@ void Path::append(const Path& other) {
 Path Path::transformed(const AffineTransform& t) const {
     Path out = *this;
     if (out.isEmpty()) return out;
-    for (Point& p : out.mutableData().points) p = t.apply(p);
+    Data& data = out.mutableData();
+    for (std::uint32_t i = 0; i < data.pointCount; ++i) data.points()[i] = t.apply(data.points()[i]);
     return out;
 }
 

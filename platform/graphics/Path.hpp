@@ -19,12 +19,15 @@
 //   towards +x and +y. For an axis-aligned rect this is the same half-open rule as Rect::contains: the
 //   minimum edges are inside, the maximum edges are not. Every subpath is closed implicitly for filling.
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/AffineTransform.hpp"
@@ -104,10 +107,10 @@ class PathElements {
 
     iterator begin() const;
     iterator end() const;
-    std::size_t size() const { return data_ ? data_->kinds.size() - firstKind_ : 0; }
+    std::size_t size() const { return data_ ? data_->kindCount - firstKind_ : 0; }
     bool empty() const { return size() == 0; }
     // Every point of the elements, in order (a cubic's three, a close's none).
-    std::size_t pointCount() const { return data_ ? data_->points.size() - firstPoint_ : 0; }
+    std::size_t pointCount() const { return data_ ? data_->pointCount - firstPoint_ : 0; }
     PathElement operator[](std::size_t index) const;
     PathElement front() const { return *begin(); }
     PathElement back() const;
@@ -119,16 +122,50 @@ class PathElements {
     friend bool operator==(const PathElements& a, const PathElements& b);
     friend bool operator==(const PathElements& a, const std::vector<PathElement>& b);
 
+    // The elements of a path, in one allocation shared by the paths (and sequences) that hold them: this
+    // header, room for the points, then room for the kinds (one PathElement::Kind a character).
+    struct alignas(Point) Data {
+        mutable std::atomic<std::uint32_t> holders{1};
+        std::uint32_t kindCount = 0, kindCapacity = 0;
+        std::uint32_t pointCount = 0, pointCapacity = 0;
+
+        // New elements with room for that many kinds and points, holding a copy of `from` (may be null).
+        static Data* make(std::size_t kindCapacity, std::size_t pointCapacity, const Data* from = nullptr);
+        Point* points() { return reinterpret_cast<Point*>(this + 1); }
+        const Point* points() const { return reinterpret_cast<const Point*>(this + 1); }
+        char* kinds() { return reinterpret_cast<char*>(points() + pointCapacity); }
+        const char* kinds() const { return reinterpret_cast<const char*>(points() + pointCapacity); }
+    };
+    static_assert(sizeof(Data) % alignof(Point) == 0);
+    // A holder of Data: copies share it, the last one frees it.
+    class DataRef {
+      public:
+        DataRef() = default;
+        explicit DataRef(Data* data) : data_(data) {}  // takes over the one hold `make` gives
+        DataRef(const DataRef& other) : data_(other.data_) {
+            if (data_) data_->holders.fetch_add(1, std::memory_order_relaxed);
+        }
+        DataRef(DataRef&& other) noexcept : data_(other.data_) { other.data_ = nullptr; }
+        DataRef& operator=(DataRef other) noexcept {
+            std::swap(data_, other.data_);
+            return *this;
+        }
+        ~DataRef();
+        Data* get() const { return data_; }
+        Data* operator->() const { return data_; }
+        explicit operator bool() const { return data_ != nullptr; }
+        // Whether another holder shares the elements.
+        bool shared() const { return data_->holders.load(std::memory_order_acquire) > 1; }
+
+      private:
+        Data* data_ = nullptr;
+    };
+
   private:
     friend class Path;
-    struct Data {
-        std::string kinds;  // one PathElement::Kind a character
-        std::vector<Point> points;
-    };
-    explicit PathElements(std::shared_ptr<const Data> data, std::size_t firstKind = 0,
-                          std::size_t firstPoint = 0)
+    explicit PathElements(DataRef data, std::size_t firstKind = 0, std::size_t firstPoint = 0)
         : data_(std::move(data)), firstKind_(firstKind), firstPoint_(firstPoint) {}
-    std::shared_ptr<const Data> data_;
+    DataRef data_;
     std::size_t firstKind_ = 0;
     std::size_t firstPoint_ = 0;
 };
@@ -170,12 +207,12 @@ class Path {
     void reserve(std::size_t elements, std::size_t points = 0);
     // Gives back room reserved beyond the elements held.
     void shrinkToFit();
-    bool isEmpty() const { return !data_ || data_->kinds.empty(); }
+    bool isEmpty() const { return !data_ || data_->kindCount == 0; }
     std::optional<Point> currentPoint() const;
     PathElements elements() const { return PathElements(data_); }
     // elements().size() and elements().pointCount(), without making the sequence.
-    std::size_t elementCount() const { return data_ ? data_->kinds.size() : 0; }
-    std::size_t pointCount() const { return data_ ? data_->points.size() : 0; }
+    std::size_t elementCount() const { return data_ ? data_->kindCount : 0; }
+    std::size_t pointCount() const { return data_ ? data_->pointCount : 0; }
     void forEachElement(const std::function<void(const PathElement&)>& visit) const;
 
     // The exact bounds of the drawn geometry (curve extrema, not control points); a path's move
@@ -196,6 +233,7 @@ class Path {
     using Data = PathElements::Data;
     // The elements for a change: made when absent, copied first when shared with another path.
     Data& mutableData();
+    Data& roomFor(std::size_t kinds, std::size_t points, bool exact);
     void push(PathElement::Kind kind, std::initializer_list<Point> points);
     bool closed() const;
     Point subpathStart() const;
@@ -204,7 +242,7 @@ class Path {
     void addArcSweep(Point center, Float radius, Float startAngle, Float sweep,
                      const AffineTransform& transform);
 
-    std::shared_ptr<Data> data_;  // null: no elements
+    PathElements::DataRef data_;  // null: no elements
 };
 
 }  // namespace cg
