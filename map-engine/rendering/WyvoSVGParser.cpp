@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -231,8 +232,15 @@ std::vector<std::string> splitNonEmpty(std::string_view text, bool (*isSeparator
     return parts;
 }
 
-void mergeAttributes(ns::Dict& into, const ns::XmlAttributes& attributes) {
-    for (const auto& [name, value] : attributes) into.set(name, ns::Value(value));
+// A text already known to be as long as the literal equals it: a comparison of fixed length, which the
+// compiler makes in a few instructions.
+template <std::size_t N>
+bool same(std::string_view text, const char (&literal)[N]) {
+    return std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
+void mergeAttributes(ns::Dict& into, ns::XmlAttributeViews attributes) {
+    for (const auto& [name, value] : attributes) into.set(std::string(name), ns::Value(std::string(value)));
 }
 
 // The style text's classes merged in, when it has any.
@@ -244,50 +252,75 @@ void mergeStyleText(ns::Dict& into, const std::optional<std::string>& text) {
 }  // namespace
 
 WyvoSVGParser::ElementKind WyvoSVGParser::shapeKindOf(std::string_view name) {
-    if (name == "path") return ElementKind::path;
-    if (name == "polygon") return ElementKind::polygon;
-    if (name == "circle") return ElementKind::circle;
-    if (name == "ellipse") return ElementKind::ellipse;
-    if (name == "polyline") return ElementKind::polyline;
-    if (name == "rect") return ElementKind::rect;
-    if (name == "line") return ElementKind::line;
-    return ElementKind::none;
+    switch (name.size()) {
+        case 4:
+            if (same(name, "path")) return ElementKind::path;
+            if (same(name, "rect")) return ElementKind::rect;
+            if (same(name, "line")) return ElementKind::line;
+            return ElementKind::none;
+        case 6:
+            return same(name, "circle") ? ElementKind::circle : ElementKind::none;
+        case 7:
+            if (same(name, "polygon")) return ElementKind::polygon;
+            if (same(name, "ellipse")) return ElementKind::ellipse;
+            return ElementKind::none;
+        case 8:
+            return same(name, "polyline") ? ElementKind::polyline : ElementKind::none;
+        default:
+            return ElementKind::none;
+    }
 }
 
 std::optional<WyvoSVGParser::Attribute> WyvoSVGParser::attributeNamed(std::string_view text) {
-    struct Entry {
-        std::string_view text;
-        Attribute name;
-    };
-    static constexpr Entry kNames[] = {
-        {"class", Attribute::klass},
-        {"d", Attribute::d},
-        {"points", Attribute::points},
-        {"x", Attribute::x},
-        {"y", Attribute::y},
-        {"width", Attribute::width},
-        {"height", Attribute::height},
-        {"transform", Attribute::transform},
-        {"cx", Attribute::cx},
-        {"cy", Attribute::cy},
-        {"r", Attribute::r},
-        {"rx", Attribute::rx},
-        {"ry", Attribute::ry},
-        {"x1", Attribute::x1},
-        {"y1", Attribute::y1},
-        {"x2", Attribute::x2},
-        {"y2", Attribute::y2},
-        {"data-unit", Attribute::dataUnit},
-        {"waypoint-unit", Attribute::waypointUnit},
-        {"data-lbox", Attribute::dataLbox},
-        {"waypoint-lbox", Attribute::waypointLbox},
-    };
-    for (const Entry& entry : kNames)
-        if (entry.text == text) return entry.name;
-    return std::nullopt;
+    // By length first: most attributes of a map are one of the kept names, and all others are told apart
+    // by their length or one comparison.
+    switch (text.size()) {
+        case 1:
+            switch (text[0]) {
+                case 'd':
+                    return Attribute::d;
+                case 'x':
+                    return Attribute::x;
+                case 'y':
+                    return Attribute::y;
+                case 'r':
+                    return Attribute::r;
+                default:
+                    return std::nullopt;
+            }
+        case 2:
+            if (same(text, "cx")) return Attribute::cx;
+            if (same(text, "cy")) return Attribute::cy;
+            if (same(text, "rx")) return Attribute::rx;
+            if (same(text, "ry")) return Attribute::ry;
+            if (same(text, "x1")) return Attribute::x1;
+            if (same(text, "y1")) return Attribute::y1;
+            if (same(text, "x2")) return Attribute::x2;
+            if (same(text, "y2")) return Attribute::y2;
+            return std::nullopt;
+        case 5:
+            if (same(text, "class")) return Attribute::klass;
+            if (same(text, "width")) return Attribute::width;
+            return std::nullopt;
+        case 6:
+            if (same(text, "points")) return Attribute::points;
+            if (same(text, "height")) return Attribute::height;
+            return std::nullopt;
+        case 9:
+            if (same(text, "transform")) return Attribute::transform;
+            if (same(text, "data-unit")) return Attribute::dataUnit;
+            if (same(text, "data-lbox")) return Attribute::dataLbox;
+            return std::nullopt;
+        case 13:
+            if (same(text, "waypoint-unit")) return Attribute::waypointUnit;
+            if (same(text, "waypoint-lbox")) return Attribute::waypointLbox;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
 }
 
-void WyvoSVGParser::addRecord(ElementKind kind, const ns::XmlAttributes& attributes) {
+void WyvoSVGParser::addRecord(ElementKind kind, ns::XmlAttributeViews attributes) {
     ElementRecord record;
     record.kind = kind;
     record.first = recordAttributes_.size();
@@ -436,7 +469,7 @@ bool WyvoSVGParser::parse(std::string_view svg) {
     return false;
 }
 
-void WyvoSVGParser::didStartElement(const std::string& name, const ns::XmlAttributes& attributes) {
+void WyvoSVGParser::didStartElement(std::string_view name, ns::XmlAttributeViews attributes) {
     if (name == "svg") {
         mergeAttributes(svgs_, attributes);
     } else if (name == "style") {
@@ -464,7 +497,7 @@ void WyvoSVGParser::foundCharacters(std::string_view characters) {
         currentElementValue_ = std::move(kept);
 }
 
-void WyvoSVGParser::didEndElement(const std::string& name) {
+void WyvoSVGParser::didEndElement(std::string_view name) {
     if (name == "svg") {
         if (currentElementValue_ && !currentElementValue_->empty())
             mergeStyleText(svgs_, currentElementValue_);
@@ -484,7 +517,7 @@ void WyvoSVGParser::didEndElement(const std::string& name) {
     } else if (name == "g") {
         mergeStyleText(gs_, currentElementValue_);
     } else {
-        ns::log("Something else: " + name);
+        ns::log("Something else: " + std::string(name));
     }
     currentElementValue_.reset();
 }
