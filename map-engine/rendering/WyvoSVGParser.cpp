@@ -1,8 +1,10 @@
 #include "map-engine/rendering/WyvoSVGParser.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -368,22 +370,33 @@ ns::Dict WyvoSVGParser::mapMeta(const ElementRecord& record) const {
                                             {"waypoint-unit", Attribute::waypointUnit},
                                             {"data-lbox", Attribute::dataLbox},
                                             {"waypoint-lbox", Attribute::waypointLbox}};
-    ns::Dict meta;
-    for (const MetaKey& key : kMetaKeys) {
-        const std::string_view text = get(record, key.name);
-        if (!text.empty()) meta.set(key.text, ns::Value(WyvoSVGParser::stringToArrayOfNumbers(text)));
+    std::string_view texts[std::size(kMetaKeys)];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < std::size(kMetaKeys); ++i) {
+        texts[i] = get(record, kMetaKeys[i].name);
+        if (!texts[i].empty()) ++count;
     }
+    ns::Dict meta;
+    if (count == 0) return meta;
+    meta.reserve(count);  // held as long as the shape: no room to spare
+    for (std::size_t i = 0; i < std::size(kMetaKeys); ++i)
+        if (!texts[i].empty())
+            meta.set(kMetaKeys[i].text, ns::Value(WyvoSVGParser::stringToArrayOfNumbers(texts[i])));
     return meta;
 }
 
 ns::Array WyvoSVGParser::stringToArrayOfNumbers(std::string_view text) {
     // The text without its spaces, cut at every comma (an empty text is one empty part).
     std::string compact;
-    compact.reserve(text.size());
-    for (const char c : text)
-        if (c != ' ') compact.push_back(c);
+    std::string_view all = text;
+    if (text.find(' ') != std::string_view::npos) {
+        compact.reserve(text.size());
+        for (const char c : text)
+            if (c != ' ') compact.push_back(c);
+        all = compact;
+    }
     ns::Array numbers;
-    const std::string_view all = compact;
+    numbers.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), ',')) + 1);
     for (std::size_t start = 0;;) {
         const std::size_t comma = all.find(',', start);
         numbers.emplace_back(
