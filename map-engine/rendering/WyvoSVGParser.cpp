@@ -17,6 +17,7 @@
 #include "map-engine/rendering/Polyline.hpp"
 #include "map-engine/rendering/Rectangle.hpp"
 #include "map-engine/rendering/Shape.hpp"
+#include "map-engine/rendering/SvgNumber.hpp"
 #include "map-engine/rendering/WyvoIconView.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Number.hpp"
@@ -349,7 +350,7 @@ std::string_view WyvoSVGParser::get(const ElementRecord& record, Attribute name)
 }
 
 double WyvoSVGParser::number(const ElementRecord& record, Attribute name) const {
-    return ns::floatValue(get(record, name));
+    return svgFloatValue(get(record, name));
 }
 
 // The text a line's point list is made from: "x1,y1 x2,y2".
@@ -426,8 +427,8 @@ PointList WyvoSVGParser::formatSVGPoints(std::string_view text, bool isPolygon) 
         const std::size_t comma = part.find(',');
         if (comma == std::string_view::npos) continue;  // fewer than two items
         const std::string_view rest = part.substr(comma + 1);
-        const float x = ns::floatValue(part.substr(0, comma)),
-                    y = ns::floatValue(rest.substr(0, rest.find(',')));
+        const float x = svgFloatValue(part.substr(0, comma)),
+                    y = svgFloatValue(rest.substr(0, rest.find(',')));
         if (points.empty()) {
             // The first part with two numbers is the origin, wherever it stands.
             x0 = x;
