@@ -235,6 +235,17 @@ std::vector<std::string> splitNonEmpty(std::string_view text, bool (*isSeparator
     return parts;
 }
 
+// ns::intValue(text); up to nine plain digits (every id of a map) are added up directly.
+int idValue(std::string_view text) {
+    if (text.empty() || text.size() > 9) return ns::intValue(text);
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return ns::intValue(text);
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 // A text already known to be as long as the literal equals it: a comparison of fixed length, which the
 // compiler makes in a few instructions.
 template <std::size_t N>
@@ -401,7 +412,7 @@ ns::Array WyvoSVGParser::stringToArrayOfNumbers(std::string_view text) {
     for (std::size_t start = 0;;) {
         const std::size_t comma = all.find(',', start);
         numbers.emplace_back(
-            ns::intValue(all.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+            idValue(all.substr(start, comma == std::string_view::npos ? comma : comma - start)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "map-engine/rendering/SvgNumber.hpp"
+#include "map-engine/rendering/WyvoSVGParser.hpp"
 #include "platform/foundation/Number.hpp"
 
 namespace wyvo {
@@ -105,6 +106,20 @@ TEST(SvgNumber, reads_a_spread_of_decimals_as_the_platform_does) {
         expectSameAsPlatform(digits.substr(0, digits.size() - 1) + "." + digits.substr(digits.size() - 1));
         expectSameAsPlatform("0." + std::string(10 - std::min<std::size_t>(10, digits.size()), '0') + digits);
         if (HasFailure()) return;
+    }
+}
+
+// Id lists read each part as ns::intValue does, whether plain digits (read directly) or anything else.
+TEST(SvgNumber, reads_id_parts_as_the_platform_does) {
+    const std::vector<std::string> parts = {
+        "0",  "7",  "007", "123456789", "999999999", "1234567890", "2147483647", "2147483648", "99999999999",
+        "-5", "+5", "5x",  "x5",        "",          "1.9",        "\t3",        "0x1F"};
+    for (const std::string& part : parts) {
+        const ns::Array read = WyvoSVGParser::stringToArrayOfNumbers(part + "," + part);
+        ASSERT_EQ(read.size(), 2u) << part;
+        EXPECT_EQ(read[0], ns::Value(ns::intValue(part))) << part;
+        EXPECT_TRUE(read[0].asString() == nullptr && !read[0].isDict()) << part;
+        EXPECT_EQ(read[1], read[0]) << part;
     }
 }
 
