@@ -14,8 +14,10 @@ Circle::Circle(ns::Value id, std::string name, std::string elementClass, ns::Dic
 
 Shape& Circle::createShape() {
     const float cx = static_cast<float>(x), cy = static_cast<float>(y), r = static_cast<float>(radius);
+    const cg::Rect rect = cg::Rect::make(cx - r, cy - r, 2 * r, 2 * r);
     cg::Path outline;
-    outline.addEllipseInRect(cg::Rect::make(cx - r, cy - r, 2 * r, 2 * r));
+    if (!rect.isNull()) outline.reserve(6, 13);  // a move, four curves and a close
+    outline.addEllipseInRect(rect);
     return finishOutline(std::move(outline));
 }
 

@@ -16,8 +16,10 @@ Ellipse::Ellipse(ns::Value id, std::string name, std::string elementClass, ns::D
 Shape& Ellipse::createShape() {
     const float cx = static_cast<float>(x), cy = static_cast<float>(y);
     const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const cg::Rect rect = cg::Rect::make(cx - w / 2, cy - h / 2, w, h);
     cg::Path outline;
-    outline.addEllipseInRect(cg::Rect::make(cx - w / 2, cy - h / 2, w, h));
+    if (!rect.isNull()) outline.reserve(6, 13);  // a move, four curves and a close
+    outline.addEllipseInRect(rect);
     return finishOutline(std::move(outline));
 }
 

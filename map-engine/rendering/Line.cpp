@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "map-engine/rendering/PointOutline.hpp"
+
 namespace wyvo {
 
 Line::Line(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
@@ -11,8 +13,7 @@ Line::Line(ns::Value id, std::string name, std::string elementClass, ns::Dict me
       points(std::move(points)) {}
 
 Shape& Line::createShape() {
-    cg::Path outline = parsePathWithPoints(points);
-    return finishOutline(std::move(outline));
+    return finishOutline(pointOutline(points, false));
 }
 
 std::vector<Segment> Line::getSegmentsFromShape() const {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "map-engine/rendering/PointOutline.hpp"
+
 namespace wyvo {
 
 Polygon::Polygon(ns::Value id, std::string name, std::string elementClass, ns::Dict meta, WyvoStyleRef style,
@@ -11,9 +13,7 @@ Polygon::Polygon(ns::Value id, std::string name, std::string elementClass, ns::D
       points(std::move(points)) {}
 
 Shape& Polygon::createShape() {
-    cg::Path outline = parsePathWithPoints(points);
-    outline.close();
-    return finishOutline(std::move(outline));
+    return finishOutline(pointOutline(points, true));
 }
 
 std::vector<Segment> Polygon::getSegmentsFromShape() const {

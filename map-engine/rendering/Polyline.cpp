@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "map-engine/rendering/PointOutline.hpp"
+
 namespace wyvo {
 
 Polyline::Polyline(ns::Value id, std::string name, std::string elementClass, ns::Dict meta,
@@ -11,8 +13,7 @@ Polyline::Polyline(ns::Value id, std::string name, std::string elementClass, ns:
       points(std::move(points)) {}
 
 Shape& Polyline::createShape() {
-    cg::Path outline = parsePathWithPoints(points);
-    return finishOutline(std::move(outline));
+    return finishOutline(pointOutline(points, false));
 }
 
 }  // namespace wyvo

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "map-engine/rendering/PointOutline.hpp"
 #include "platform/foundation/CharacterSet.hpp"
 #include "platform/foundation/Number.hpp"
 #include "platform/foundation/Text.hpp"
@@ -26,10 +27,8 @@ Shape& Rectangle::createShape() {
         return std::isfinite(v) && static_cast<double>(f) == v ? f : ns::floatValue(ns::numberDescription(v));
     };
     const float w = sixDecimals(width), h = sixDecimals(height);
-    const PointList corners = {{described(x), described(y)}, {w, 0.0f}, {w, h}, {0.0f, h}};
-    cg::Path outline = parsePathWithPoints(corners);
-    outline.close();
-    return finishOutline(std::move(outline));
+    const PointPair corners[] = {{described(x), described(y)}, {w, 0.0f}, {w, h}, {0.0f, h}};
+    return finishOutline(pointOutline(corners, true));
 }
 
 std::vector<Segment> Rectangle::getSegmentsFromShape() const {

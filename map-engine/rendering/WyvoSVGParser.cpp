@@ -1,7 +1,10 @@
 #include "map-engine/rendering/WyvoSVGParser.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -14,6 +17,7 @@
 #include "map-engine/rendering/Polyline.hpp"
 #include "map-engine/rendering/Rectangle.hpp"
 #include "map-engine/rendering/Shape.hpp"
+#include "map-engine/rendering/SvgNumber.hpp"
 #include "map-engine/rendering/WyvoIconView.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Number.hpp"
@@ -231,8 +235,26 @@ std::vector<std::string> splitNonEmpty(std::string_view text, bool (*isSeparator
     return parts;
 }
 
-void mergeAttributes(ns::Dict& into, const ns::XmlAttributes& attributes) {
-    for (const auto& [name, value] : attributes) into.set(name, ns::Value(value));
+// ns::intValue(text); up to nine plain digits (every id of a map) are added up directly.
+int idValue(std::string_view text) {
+    if (text.empty() || text.size() > 9) return ns::intValue(text);
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return ns::intValue(text);
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+// A text already known to be as long as the literal equals it: a comparison of fixed length, which the
+// compiler makes in a few instructions.
+template <std::size_t N>
+bool same(std::string_view text, const char (&literal)[N]) {
+    return std::memcmp(text.data(), literal, N - 1) == 0;
+}
+
+void mergeAttributes(ns::Dict& into, ns::XmlAttributeViews attributes) {
+    for (const auto& [name, value] : attributes) into.set(std::string(name), ns::Value(std::string(value)));
 }
 
 // The style text's classes merged in, when it has any.
@@ -244,50 +266,75 @@ void mergeStyleText(ns::Dict& into, const std::optional<std::string>& text) {
 }  // namespace
 
 WyvoSVGParser::ElementKind WyvoSVGParser::shapeKindOf(std::string_view name) {
-    if (name == "path") return ElementKind::path;
-    if (name == "polygon") return ElementKind::polygon;
-    if (name == "circle") return ElementKind::circle;
-    if (name == "ellipse") return ElementKind::ellipse;
-    if (name == "polyline") return ElementKind::polyline;
-    if (name == "rect") return ElementKind::rect;
-    if (name == "line") return ElementKind::line;
-    return ElementKind::none;
+    switch (name.size()) {
+        case 4:
+            if (same(name, "path")) return ElementKind::path;
+            if (same(name, "rect")) return ElementKind::rect;
+            if (same(name, "line")) return ElementKind::line;
+            return ElementKind::none;
+        case 6:
+            return same(name, "circle") ? ElementKind::circle : ElementKind::none;
+        case 7:
+            if (same(name, "polygon")) return ElementKind::polygon;
+            if (same(name, "ellipse")) return ElementKind::ellipse;
+            return ElementKind::none;
+        case 8:
+            return same(name, "polyline") ? ElementKind::polyline : ElementKind::none;
+        default:
+            return ElementKind::none;
+    }
 }
 
 std::optional<WyvoSVGParser::Attribute> WyvoSVGParser::attributeNamed(std::string_view text) {
-    struct Entry {
-        std::string_view text;
-        Attribute name;
-    };
-    static constexpr Entry kNames[] = {
-        {"class", Attribute::klass},
-        {"d", Attribute::d},
-        {"points", Attribute::points},
-        {"x", Attribute::x},
-        {"y", Attribute::y},
-        {"width", Attribute::width},
-        {"height", Attribute::height},
-        {"transform", Attribute::transform},
-        {"cx", Attribute::cx},
-        {"cy", Attribute::cy},
-        {"r", Attribute::r},
-        {"rx", Attribute::rx},
-        {"ry", Attribute::ry},
-        {"x1", Attribute::x1},
-        {"y1", Attribute::y1},
-        {"x2", Attribute::x2},
-        {"y2", Attribute::y2},
-        {"data-unit", Attribute::dataUnit},
-        {"waypoint-unit", Attribute::waypointUnit},
-        {"data-lbox", Attribute::dataLbox},
-        {"waypoint-lbox", Attribute::waypointLbox},
-    };
-    for (const Entry& entry : kNames)
-        if (entry.text == text) return entry.name;
-    return std::nullopt;
+    // By length first: most attributes of a map are one of the kept names, and all others are told apart
+    // by their length or one comparison.
+    switch (text.size()) {
+        case 1:
+            switch (text[0]) {
+                case 'd':
+                    return Attribute::d;
+                case 'x':
+                    return Attribute::x;
+                case 'y':
+                    return Attribute::y;
+                case 'r':
+                    return Attribute::r;
+                default:
+                    return std::nullopt;
+            }
+        case 2:
+            if (same(text, "cx")) return Attribute::cx;
+            if (same(text, "cy")) return Attribute::cy;
+            if (same(text, "rx")) return Attribute::rx;
+            if (same(text, "ry")) return Attribute::ry;
+            if (same(text, "x1")) return Attribute::x1;
+            if (same(text, "y1")) return Attribute::y1;
+            if (same(text, "x2")) return Attribute::x2;
+            if (same(text, "y2")) return Attribute::y2;
+            return std::nullopt;
+        case 5:
+            if (same(text, "class")) return Attribute::klass;
+            if (same(text, "width")) return Attribute::width;
+            return std::nullopt;
+        case 6:
+            if (same(text, "points")) return Attribute::points;
+            if (same(text, "height")) return Attribute::height;
+            return std::nullopt;
+        case 9:
+            if (same(text, "transform")) return Attribute::transform;
+            if (same(text, "data-unit")) return Attribute::dataUnit;
+            if (same(text, "data-lbox")) return Attribute::dataLbox;
+            return std::nullopt;
+        case 13:
+            if (same(text, "waypoint-unit")) return Attribute::waypointUnit;
+            if (same(text, "waypoint-lbox")) return Attribute::waypointLbox;
+            return std::nullopt;
+        default:
+            return std::nullopt;
+    }
 }
 
-void WyvoSVGParser::addRecord(ElementKind kind, const ns::XmlAttributes& attributes) {
+void WyvoSVGParser::addRecord(ElementKind kind, ns::XmlAttributeViews attributes) {
     ElementRecord record;
     record.kind = kind;
     record.first = recordAttributes_.size();
@@ -314,7 +361,7 @@ std::string_view WyvoSVGParser::get(const ElementRecord& record, Attribute name)
 }
 
 double WyvoSVGParser::number(const ElementRecord& record, Attribute name) const {
-    return ns::floatValue(get(record, name));
+    return svgFloatValue(get(record, name));
 }
 
 // The text a line's point list is made from: "x1,y1 x2,y2".
@@ -335,26 +382,37 @@ ns::Dict WyvoSVGParser::mapMeta(const ElementRecord& record) const {
                                             {"waypoint-unit", Attribute::waypointUnit},
                                             {"data-lbox", Attribute::dataLbox},
                                             {"waypoint-lbox", Attribute::waypointLbox}};
-    ns::Dict meta;
-    for (const MetaKey& key : kMetaKeys) {
-        const std::string_view text = get(record, key.name);
-        if (!text.empty()) meta.set(key.text, ns::Value(WyvoSVGParser::stringToArrayOfNumbers(text)));
+    std::string_view texts[std::size(kMetaKeys)];
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < std::size(kMetaKeys); ++i) {
+        texts[i] = get(record, kMetaKeys[i].name);
+        if (!texts[i].empty()) ++count;
     }
+    ns::Dict meta;
+    if (count == 0) return meta;
+    meta.reserve(count);  // held as long as the shape: no room to spare
+    for (std::size_t i = 0; i < std::size(kMetaKeys); ++i)
+        if (!texts[i].empty())
+            meta.set(kMetaKeys[i].text, ns::Value(WyvoSVGParser::stringToArrayOfNumbers(texts[i])));
     return meta;
 }
 
 ns::Array WyvoSVGParser::stringToArrayOfNumbers(std::string_view text) {
     // The text without its spaces, cut at every comma (an empty text is one empty part).
     std::string compact;
-    compact.reserve(text.size());
-    for (const char c : text)
-        if (c != ' ') compact.push_back(c);
+    std::string_view all = text;
+    if (text.find(' ') != std::string_view::npos) {
+        compact.reserve(text.size());
+        for (const char c : text)
+            if (c != ' ') compact.push_back(c);
+        all = compact;
+    }
     ns::Array numbers;
-    const std::string_view all = compact;
+    numbers.reserve(static_cast<std::size_t>(std::count(all.begin(), all.end(), ',')) + 1);
     for (std::size_t start = 0;;) {
         const std::size_t comma = all.find(',', start);
         numbers.emplace_back(
-            ns::intValue(all.substr(start, comma == std::string_view::npos ? comma : comma - start)));
+            idValue(all.substr(start, comma == std::string_view::npos ? comma : comma - start)));
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -380,8 +438,8 @@ PointList WyvoSVGParser::formatSVGPoints(std::string_view text, bool isPolygon) 
         const std::size_t comma = part.find(',');
         if (comma == std::string_view::npos) continue;  // fewer than two items
         const std::string_view rest = part.substr(comma + 1);
-        const float x = ns::floatValue(part.substr(0, comma)),
-                    y = ns::floatValue(rest.substr(0, rest.find(',')));
+        const float x = svgFloatValue(part.substr(0, comma)),
+                    y = svgFloatValue(rest.substr(0, rest.find(',')));
         if (points.empty()) {
             // The first part with two numbers is the origin, wherever it stands.
             x0 = x;
@@ -436,7 +494,7 @@ bool WyvoSVGParser::parse(std::string_view svg) {
     return false;
 }
 
-void WyvoSVGParser::didStartElement(const std::string& name, const ns::XmlAttributes& attributes) {
+void WyvoSVGParser::didStartElement(std::string_view name, ns::XmlAttributeViews attributes) {
     if (name == "svg") {
         mergeAttributes(svgs_, attributes);
     } else if (name == "style") {
@@ -464,7 +522,7 @@ void WyvoSVGParser::foundCharacters(std::string_view characters) {
         currentElementValue_ = std::move(kept);
 }
 
-void WyvoSVGParser::didEndElement(const std::string& name) {
+void WyvoSVGParser::didEndElement(std::string_view name) {
     if (name == "svg") {
         if (currentElementValue_ && !currentElementValue_->empty())
             mergeStyleText(svgs_, currentElementValue_);
@@ -484,7 +542,7 @@ void WyvoSVGParser::didEndElement(const std::string& name) {
     } else if (name == "g") {
         mergeStyleText(gs_, currentElementValue_);
     } else {
-        ns::log("Something else: " + name);
+        ns::log("Something else: " + std::string(name));
     }
     currentElementValue_.reset();
 }

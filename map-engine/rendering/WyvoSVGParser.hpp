@@ -28,7 +28,7 @@ namespace wyvo {
 class WyvoIconView;
 
 // Reads floor-map and icon SVGs (below), and holds the style-sheet rules they use.
-class WyvoSVGParser : public std::enable_shared_from_this<WyvoSVGParser>, private ns::XmlReaderDelegate {
+class WyvoSVGParser : public std::enable_shared_from_this<WyvoSVGParser>, private ns::XmlViewDelegate {
   public:
     // Style text (newlines and tabs already removed) → class styles; nothing when the text holds nothing
     // but spaces. Rules are told apart where "}." stands; a rule "name{prop:value;...}" stores its
@@ -122,9 +122,9 @@ class WyvoSVGParser : public std::enable_shared_from_this<WyvoSVGParser>, privat
 
   private:
     // XML events.
-    void didStartElement(const std::string& name, const ns::XmlAttributes& attributes) override;
+    void didStartElement(std::string_view name, ns::XmlAttributeViews attributes) override;
     void foundCharacters(std::string_view characters) override;
-    void didEndElement(const std::string& name) override;
+    void didEndElement(std::string_view name) override;
 
     // The shape elements and the attributes the shapes are built from; other attributes are not kept.
     enum class ElementKind : std::uint8_t { none, path, polygon, circle, ellipse, polyline, rect, line };
@@ -168,7 +168,7 @@ class WyvoSVGParser : public std::enable_shared_from_this<WyvoSVGParser>, privat
     double number(const ElementRecord& record, Attribute name) const;
     ns::Dict mapMeta(const ElementRecord& record) const;
     std::string linePoints(const ElementRecord& record) const;
-    void addRecord(ElementKind kind, const ns::XmlAttributes& attributes);
+    void addRecord(ElementKind kind, ns::XmlAttributeViews attributes);
     static ElementKind shapeKindOf(std::string_view name);
     static std::optional<Attribute> attributeNamed(std::string_view text);
 

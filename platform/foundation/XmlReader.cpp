@@ -20,42 +20,57 @@ struct ParserDeleter {
 };
 
 struct Session {
-    XmlReaderDelegate* delegate = nullptr;
-    XmlAttributes attributes;   // reused between elements
-    std::string name;           // reused between elements
+    XmlViewDelegate* delegate = nullptr;
     std::string refusedEntity;  // set when an external entity reference stopped the parse
 };
 
 void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char** attributes) {
-    auto& session = *static_cast<Session*>(data);
-    // The pairs of the last element are written over, so that their texts keep their room and long
-    // values (path data, point lists) are not allocated again for every element.
-    std::size_t count = 0;
-    for (const XML_Char** a = attributes; a && a[0] && a[1]; a += 2, ++count) {
-        if (count < session.attributes.size()) {
-            session.attributes[count].first.assign(a[0]);
-            session.attributes[count].second.assign(a[1]);
-        } else {
-            session.attributes.emplace_back(a[0], a[1]);
-        }
-    }
-    session.attributes.erase(session.attributes.begin() + static_cast<std::ptrdiff_t>(count),
-                             session.attributes.end());
-    session.name.assign(name);
-    session.delegate->didStartElement(session.name, session.attributes);
+    static_cast<Session*>(data)->delegate->didStartElement(name, XmlAttributeViews(attributes));
 }
 
 void XMLCALL onEnd(void* data, const XML_Char* name) {
-    auto& session = *static_cast<Session*>(data);
-    session.name.assign(name);
-    session.delegate->didEndElement(session.name);
+    static_cast<Session*>(data)->delegate->didEndElement(name);
 }
 
 void XMLCALL onCharacters(void* data, const XML_Char* text, int length) {
     if (length <= 0) return;
-    auto& session = *static_cast<Session*>(data);
-    session.delegate->foundCharacters(std::string_view(text, static_cast<std::size_t>(length)));
+    static_cast<Session*>(data)->delegate->foundCharacters(
+        std::string_view(text, static_cast<std::size_t>(length)));
 }
+
+// Hands the events on to a delegate that takes them as texts of its own.
+class TextsDelegate final : public XmlViewDelegate {
+  public:
+    explicit TextsDelegate(XmlReaderDelegate& delegate) : delegate_(delegate) {}
+
+    void didStartElement(std::string_view name, XmlAttributeViews attributes) override {
+        // The pairs of the last element are written over, so that their texts keep their room and long
+        // values (path data, point lists) are not allocated again for every element.
+        std::size_t count = 0;
+        for (const XmlAttributeViews::Attribute attribute : attributes) {
+            if (count < attributes_.size()) {
+                attributes_[count].first.assign(attribute.name);
+                attributes_[count].second.assign(attribute.value);
+            } else {
+                attributes_.emplace_back(attribute.name, attribute.value);
+            }
+            ++count;
+        }
+        attributes_.erase(attributes_.begin() + static_cast<std::ptrdiff_t>(count), attributes_.end());
+        name_.assign(name);
+        delegate_.didStartElement(name_, attributes_);
+    }
+    void foundCharacters(std::string_view characters) override { delegate_.foundCharacters(characters); }
+    void didEndElement(std::string_view name) override {
+        name_.assign(name);
+        delegate_.didEndElement(name_);
+    }
+
+  private:
+    XmlReaderDelegate& delegate_;
+    XmlAttributes attributes_;  // reused between elements
+    std::string name_;          // reused between elements
+};
 
 // Nothing outside the text is ever read: a reference to an external entity ends the parse.
 int XMLCALL onExternalEntity(XML_Parser parser, const XML_Char* /*context*/, const XML_Char* /*base*/,
@@ -76,6 +91,11 @@ Error XmlParseError::toError() const {
 }
 
 bool XmlReader::parse(XmlReaderDelegate& delegate) {
+    TextsDelegate texts(delegate);
+    return parse(static_cast<XmlViewDelegate&>(texts));
+}
+
+bool XmlReader::parse(XmlViewDelegate& delegate) {
     error_ = {};
     std::unique_ptr<XML_ParserStruct, ParserDeleter> parser(XML_ParserCreate("UTF-8"));
     if (!parser) {

@@ -10,7 +10,9 @@
 // Hardened for outside input: no external DTD subset or external parameter entity is ever read; a
 // reference to an external general entity stops the parse with an error; entity expansion is bounded by
 // expat's amplification limits, so a "billion laughs" document is refused.
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,6 +31,66 @@ class XmlReaderDelegate {
     virtual void didStartElement(const std::string& /*name*/, const XmlAttributes& /*attributes*/) {}
     virtual void foundCharacters(std::string_view /*characters*/) {}
     virtual void didEndElement(const std::string& /*name*/) {}
+};
+
+// An element's attributes as the parser holds them: name and value views in document order, valid only
+// during the call that receives them.
+class XmlAttributeViews {
+  public:
+    struct Attribute {
+        std::string_view name;
+        std::string_view value;
+    };
+    class iterator {
+      public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Attribute;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Attribute;
+
+        iterator() = default;
+        Attribute operator*() const { return {pair_[0], pair_[1]}; }
+        iterator& operator++() {
+            pair_ += 2;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return pair_ == other.pair_; }
+
+      private:
+        friend class XmlAttributeViews;
+        explicit iterator(const char* const* pair) : pair_(pair) {}
+        const char* const* pair_ = nullptr;
+    };
+
+    // `pairs`: name, value, name, value, ..., ending in a null name (as expat hands them over).
+    explicit XmlAttributeViews(const char* const* pairs) : pairs_(pairs) {
+        if (pairs_)
+            while (pairs_[2 * count_]) ++count_;
+    }
+    iterator begin() const { return iterator(pairs_); }
+    iterator end() const { return iterator(pairs_ + 2 * count_); }
+    std::size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+
+  private:
+    const char* const* pairs_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// The same events with the element's name and attributes as views into the parser's own buffers, valid
+// only during the call: for readers that keep few of the texts they hear, which then copy nothing else.
+class XmlViewDelegate {
+  public:
+    virtual ~XmlViewDelegate() = default;
+    virtual void didStartElement(std::string_view /*name*/, XmlAttributeViews /*attributes*/) {}
+    virtual void foundCharacters(std::string_view /*characters*/) {}
+    virtual void didEndElement(std::string_view /*name*/) {}
 };
 
 // Why a parse failed: expat's error code, the position (line and column both count from 1) and a
@@ -59,6 +121,7 @@ class XmlReader {
     // Reads the whole text, calling the delegate as it goes. True when the document is well-formed;
     // otherwise false, with error() telling why (the delegate may have heard part of the document).
     bool parse(XmlReaderDelegate& delegate);
+    bool parse(XmlViewDelegate& delegate);
     const XmlParseError& error() const { return error_; }
 
   private:

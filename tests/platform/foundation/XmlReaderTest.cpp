@@ -159,4 +159,60 @@ TEST(XmlReader, can_be_run_again_and_forgets_the_previous_error) {
     EXPECT_THAT(r2.events, ElementsAre("<a", ">a", "<a", ">a"));
 }
 
+// The same lines as Recorder, from the events with views into the parser's buffers; the views are copied
+// at once, as they do not outlive the call.
+struct ViewRecorder : ns::XmlViewDelegate {
+    std::vector<std::string> events;
+
+    void didStartElement(std::string_view name, ns::XmlAttributeViews attributes) override {
+        std::string line = "<" + std::string(name);
+        std::size_t count = 0;
+        for (const auto& [key, value] : attributes) {
+            line += " " + std::string(key) + "=" + std::string(value);
+            ++count;
+        }
+        EXPECT_EQ(count, attributes.size());
+        EXPECT_EQ(attributes.empty(), count == 0);
+        events.push_back(line);
+    }
+    void foundCharacters(std::string_view text) override {
+        if (!events.empty() && events.back().rfind("\"", 0) == 0)
+            events.back().insert(events.back().size() - 1, text);
+        else
+            events.push_back("\"" + std::string(text) + "\"");
+    }
+    void didEndElement(std::string_view name) override { events.push_back(">" + std::string(name)); }
+};
+
+TEST(XmlReader, hands_views_of_the_same_events_and_errors_as_texts) {
+    const std::string longValue(3 << 20, 'v');  // spans the reader's feeding pieces
+    const std::vector<std::string> documents = {
+        "<svg xmlns:ink=\"urn:x\" viewBox=\"0 0 10 10\" id='a'><ink:g ink:label=\"L\">\t<rect x=\"1\" y='2'/>"
+        "</ink:g><style><![CDATA[.a{fill:#FFF;}]]> &amp;&lt;&#65;</style><?pi ignored?></svg>",
+        "<!DOCTYPE a [<!ENTITY e \"[&#x42;]\"><!ATTLIST a k CDATA \"dflt\" x CDATA \"9\">]>"
+        "<a x=\"1&amp;&e;\" q=\"\n\t2\"/>",
+        "<a one=\"" + longValue + "\" two=\"\">t</a>",
+        "<a><b></a>",
+        "<a x=\"1\" x=\"2\"/>",
+        "<!DOCTYPE a [<!ENTITY xxe SYSTEM \"file:///etc/hostname\">]><a><b/>&xxe;</a>",
+        "",
+    };
+    for (const std::string& document : documents) {
+        SCOPED_TRACE(document.substr(0, 120));
+        Recorder texts;
+        ViewRecorder views;
+        ns::XmlReader first(document), second(document);
+        EXPECT_EQ(first.parse(texts), second.parse(views));
+        EXPECT_EQ(views.events, texts.events);
+        EXPECT_EQ(second.error().code, first.error().code);
+        EXPECT_EQ(second.error().description(), first.error().description());
+    }
+
+    // Attributes given defaults by the document type come after the written ones, values normalized.
+    ViewRecorder views;
+    ns::XmlReader reader(documents[1]);
+    ASSERT_TRUE(reader.parse(views));
+    EXPECT_THAT(views.events, ElementsAre("<a x=1&[B] q=  2 k=dflt", ">a"));
+}
+
 }  // namespace
