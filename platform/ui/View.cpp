@@ -90,10 +90,12 @@ void View::setBackgroundColor(std::optional<Color> color) {
 
 std::shared_ptr<Window> View::window() const {
     std::shared_ptr<View> top = superview();
-    if (!top)
-        return std::dynamic_pointer_cast<Window>(std::const_pointer_cast<View>(weak_from_this().lock()));
+    if (!top) {
+        if (!isWindow()) return nullptr;
+        return std::static_pointer_cast<Window>(std::const_pointer_cast<View>(weak_from_this().lock()));
+    }
     while (auto up = top->superview()) top = std::move(up);
-    return std::dynamic_pointer_cast<Window>(top);
+    return top->isWindow() ? std::static_pointer_cast<Window>(top) : nullptr;
 }
 
 bool View::isDescendantOfView(const View* view) const {

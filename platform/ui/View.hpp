@@ -162,6 +162,9 @@ class View : public std::enable_shared_from_this<View> {
     LayoutDimension heightAnchor() const { return {anchorOwner(), LayoutAttribute::height}; }
 
   private:
+    // True for a window: window() asks this of the root instead of a dynamic cast, which every
+    // subview added (two per addition) would pay for.
+    virtual bool isWindow() const { return false; }
     std::weak_ptr<View> anchorOwner() const;
     void linkLayer() const;
     void insertAt(const std::shared_ptr<View>& view, std::size_t index);

@@ -26,6 +26,7 @@ class Window : public View {
     static void resetKeyWindowForTesting();
 
   private:
+    bool isWindow() const override { return true; }
     std::shared_ptr<ViewController> rootViewController_;
     bool visible_ = false;
 };
