@@ -14,6 +14,7 @@
 
 #include "map-engine/rendering/ShapeFieldBox.hpp"
 #include "map-engine/rendering/ShapeIdBox.hpp"
+#include "map-engine/rendering/SharedTextBox.hpp"
 #include "map-engine/rendering/WyvoStyle.hpp"
 #include "platform/foundation/Value.hpp"
 #include "platform/graphics/AffineTransform.hpp"
@@ -148,7 +149,7 @@ class Shape : public ca::ShapeLayer {
     ns::Dict meta;
     OptionalBox<double> strokeWidth;
     OptionalBox<double> strokeOpacity;
-    std::string className;
+    SharedTextBox className;  // shared with the shapes of the class read before it; used like a std::string
     OptionalBox<ui::Color> fill;
     WyvoStyleRef initialStyle;
     std::weak_ptr<MapLayer> parentLayer;

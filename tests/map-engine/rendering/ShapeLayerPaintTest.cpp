@@ -199,4 +199,22 @@ TEST(ShapeLayerPaint, map_shapes_draw_with_what_their_styles_give_and_restyle_al
     }
 }
 
+// Every shape of the generated map names the class it was written with (the class texts of a class
+// are shared), and renaming one shape's class renames no other.
+TEST(ShapeLayerPaint, class_names_read_back_and_change_alone) {
+    ns::LogCapture quiet;
+    const std::vector<ShapeRef> shapes = read(alternatingMap());
+    ASSERT_EQ(shapes.size(), 480u);
+    for (std::size_t i = 0; i < shapes.size(); ++i)
+        EXPECT_EQ(shapes[i]->className, "C" + std::to_string(i % 24)) << i;
+    shapes[24]->className = "Renamed";
+    shapes[48]->className = "";
+    for (std::size_t i = 0; i < shapes.size(); ++i) {
+        const std::string expected = i == 24 ? "Renamed" : i == 48 ? "" : "C" + std::to_string(i % 24);
+        EXPECT_EQ(shapes[i]->className, expected) << i;
+    }
+    EXPECT_TRUE(shapes[48]->className.empty());
+    EXPECT_EQ(shapes[24]->copy()->className, "Renamed");
+}
+
 }  // namespace wyvo
