@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "map-engine/rendering/ShapeFieldBox.hpp"
+#include "map-engine/rendering/ShapeIdBox.hpp"
 #include "map-engine/rendering/ShapeSegments.hpp"
+#include "map-engine/rendering/SharedTextBox.hpp"
 #include "map-engine/rendering/WyvoStyle.hpp"
 #include "platform/foundation/Value.hpp"
 #include "platform/graphics/AffineTransform.hpp"
@@ -138,11 +140,11 @@ class Shape : public ca::ShapeLayer {
     bool sharedStyle_ = false;  // (kept beside the two flags above, where it takes no room of its own)
 
   public:
-    ns::Value id;  // null: no id (shapes read from a map have none)
+    ValueIdBox id;  // null: no id (shapes read from a map have none); a box, used like an ns::Value
     ns::Dict meta;
     OptionalBox<double> strokeWidth;
     OptionalBox<double> strokeOpacity;
-    std::string className;
+    SharedTextBox className;  // shared with the shapes of the class read before it; used like a std::string
     OptionalBox<ui::Color> fill;
     WyvoStyleRef initialStyle;
     std::weak_ptr<MapLayer> parentLayer;

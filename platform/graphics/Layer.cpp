@@ -9,11 +9,28 @@ namespace ca {
 
 Layer::~Layer() {
     // The sublayers outlive us only when someone else holds them; they lose their superlayer.
-    for (auto& sub : sublayers_) sub->superlayer_.reset();
+    if (placed_)
+        for (auto& sub : placed_->sublayers) sub->superlayer_ = nullptr;
+}
+
+void Layer::setName(std::string name) {
+    if (name.empty()) {
+        name_.reset();
+        return;
+    }
+    if (name_ && *name_ == name) return;
+    name_ = sharedRecentValue(
+        std::move(name),
+        // Names are short and few: their length and end letters tell most of them apart.
+        [](const std::string& text) {
+            return text.size() ^ (static_cast<std::size_t>(static_cast<unsigned char>(text.front())) << 16) ^
+                   (static_cast<std::size_t>(static_cast<unsigned char>(text.back())) << 24);
+        },
+        [](const std::string& a, const std::string& b) { return a == b; });
 }
 
 void Layer::addSublayer(const std::shared_ptr<Layer>& layer) {
-    insertSublayer(layer, sublayers_.size());
+    insertSublayer(layer, sublayers().size());
 }
 
 void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t index) {
@@ -21,18 +38,34 @@ void Layer::insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t inde
     for (auto up = superlayer(); up; up = up->superlayer())
         if (up == layer) return;
     layer->removeFromSuperlayer();
+    auto& sublayers_ = placed().sublayers;
     index = std::min(index, sublayers_.size());
     sublayers_.insert(sublayers_.begin() + static_cast<std::ptrdiff_t>(index), layer);
-    layer->superlayer_ = weak_from_this();
+    layer->superlayer_ = this;
 }
 
 void Layer::removeFromSuperlayer() {
     auto parent = superlayer();
-    superlayer_.reset();
-    if (!parent) return;
-    auto& list = parent->sublayers_;
+    superlayer_ = nullptr;
+    if (!parent || !parent->placed_) return;
+    auto& list = parent->placed_->sublayers;
     const auto it = std::find_if(list.begin(), list.end(), [this](const auto& l) { return l.get() == this; });
     if (it != list.end()) list.erase(it);  // may release this layer: nothing is touched afterwards
+}
+
+const std::string& Layer::noName() {
+    static const std::string none;
+    return none;
+}
+
+const std::vector<std::shared_ptr<Layer>>& Layer::noSublayers() {
+    static const std::vector<std::shared_ptr<Layer>> none;
+    return none;
+}
+
+const cg::Rect& Layer::noBounds() {
+    static const cg::Rect none;
+    return none;
 }
 
 const Layer::Rare& Layer::defaults() {
@@ -53,10 +86,11 @@ const std::optional<Color>& Layer::noColor() {
 cg::Rect Layer::frame() const {
     const Transform3D& transform_ = transform();
     const cg::Point anchorPoint_ = anchorPoint();
-    const cg::Size size = bounds_.size;
+    const cg::Size size = bounds().size;
     const Float left = -anchorPoint_.x * size.width, top = -anchorPoint_.y * size.height;
     if (transform_.isIdentity())
-        return cg::Rect::make(position_.x + left, position_.y + top, size.width, size.height).standardized();
+        return cg::Rect::make(position().x + left, position().y + top, size.width, size.height)
+            .standardized();
     const cg::Point corners[4] = {{left, top},
                                   {left + size.width, top},
                                   {left + size.width, top + size.height},
@@ -74,6 +108,7 @@ cg::Rect Layer::frame() const {
             y1 = std::max(y1, p.y);
         }
     }
+    const cg::Point position_ = position();
     return cg::Rect::make(position_.x + x0, position_.y + y0, x1 - x0, y1 - y0);
 }
 
@@ -81,8 +116,9 @@ void Layer::setFrame(const cg::Rect& frame) {
     if (frame.isNull()) return;
     const cg::Rect f = frame.standardized();
     const cg::Point anchorPoint_ = anchorPoint();
-    bounds_.size = f.size;
-    position_ = {f.origin.x + anchorPoint_.x * f.size.width, f.origin.y + anchorPoint_.y * f.size.height};
+    Placed& p = placed();
+    p.bounds.size = f.size;
+    p.position = {f.origin.x + anchorPoint_.x * f.size.width, f.origin.y + anchorPoint_.y * f.size.height};
 }
 
 void Layer::setValue(const std::string& key, std::any value) {

@@ -15,6 +15,7 @@
 #include "platform/graphics/AffineTransform.hpp"
 #include "platform/graphics/Animation.hpp"
 #include "platform/graphics/Geometry.hpp"
+#include "platform/graphics/SharedValue.hpp"
 #include "platform/graphics/Transform3D.hpp"
 
 namespace cg {
@@ -40,12 +41,17 @@ class Layer : public std::enable_shared_from_this<Layer> {
     Layer(const Layer&) = delete;
     Layer& operator=(const Layer&) = delete;
 
-    const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& name() const { return name_ ? *name_ : noName(); }
+    void setName(std::string name);
 
     // Sublayers, back to front.
-    const std::vector<std::shared_ptr<Layer>>& sublayers() const { return sublayers_; }
-    std::shared_ptr<Layer> superlayer() const { return superlayer_.lock(); }
+    const std::vector<std::shared_ptr<Layer>>& sublayers() const {
+        return placed_ ? placed_->sublayers : noSublayers();
+    }
+    // Null when the layer is in no superlayer, or in one that is not held by a std::shared_ptr.
+    std::shared_ptr<Layer> superlayer() const {
+        return superlayer_ ? superlayer_->weak_from_this().lock() : nullptr;
+    }
     // Adds on top. A layer that has a superlayer leaves it first; adding null, the layer itself or one of
     // its ancestors does nothing.
     void addSublayer(const std::shared_ptr<Layer>& layer);
@@ -53,10 +59,15 @@ class Layer : public std::enable_shared_from_this<Layer> {
     void insertSublayer(const std::shared_ptr<Layer>& layer, std::size_t index);
     void removeFromSuperlayer();
 
-    const cg::Rect& bounds() const { return bounds_; }
-    void setBounds(const cg::Rect& bounds) { bounds_ = bounds; }
-    cg::Point position() const { return position_; }
-    void setPosition(cg::Point position) { position_ = position; }
+    const cg::Rect& bounds() const { return placed_ ? placed_->bounds : noBounds(); }
+    void setBounds(const cg::Rect& bounds) {
+        // Kept apart only when it differs from the zero rectangle in any bit (a negative zero included).
+        if (placed_ || !allZeroBits(bounds)) placed().bounds = bounds;
+    }
+    cg::Point position() const { return placed_ ? placed_->position : cg::Point{}; }
+    void setPosition(cg::Point position) {
+        if (placed_ || !allZeroBits(position)) placed().position = position;
+    }
     // In unit coordinates of the bounds: (0, 0) top left, (1, 1) bottom right. Default (0.5, 0.5).
     cg::Point anchorPoint() const { return rare_ ? rare_->anchorPoint : kDefaultAnchorPoint; }
     void setAnchorPoint(cg::Point anchor) {
@@ -198,11 +209,30 @@ class Layer : public std::enable_shared_from_this<Layer> {
     static void completeLater(const AnimationRef& animation, bool finished);
     void animationDidFinish(const AnimationRef& animation);
 
-    std::string name_;
-    std::vector<std::shared_ptr<Layer>> sublayers_;
-    std::weak_ptr<Layer> superlayer_;
-    cg::Rect bounds_;
-    cg::Point position_;
+    // Bounds, position and sublayers, held apart until one is set: the shapes of a map have none.
+    struct Placed {
+        cg::Rect bounds;
+        cg::Point position;
+        std::vector<std::shared_ptr<Layer>> sublayers;
+    };
+    Placed& placed() {
+        if (!placed_) placed_ = std::make_unique<Placed>();
+        return *placed_;
+    }
+    template <class T>
+    static bool allZeroBits(const T& value) {
+        static constexpr T zero{};
+        return std::memcmp(&value, &zero, sizeof value) == 0;
+    }
+    static const std::string& noName();
+    static const std::vector<std::shared_ptr<Layer>>& noSublayers();
+    static const cg::Rect& noBounds();
+
+    std::shared_ptr<const std::string> name_;  // null: no name; equal names set in a row share one text
+    std::unique_ptr<Placed> placed_;           // null: zero bounds and position, no sublayers; kept once made
+    // The superlayer, or null. It holds this layer strongly, and sets this to null when it lets it go or
+    // is destroyed, so the pointer is valid while set.
+    Layer* superlayer_ = nullptr;
     bool hidden_ = false;
     float opacity_ = 1;
     std::unique_ptr<Rare> rare_;  // null: the defaults, no values or animations
