@@ -43,6 +43,10 @@ class SharedTextBox {
     friend bool operator==(const SharedTextBox& a, std::string_view b) { return a.get() == b; }
     friend bool operator==(const SharedTextBox& a, const char* b) { return a.get() == b; }
     friend std::ostream& operator<<(std::ostream& out, const SharedTextBox& t) { return out << t.get(); }
+    friend std::string operator+(const std::string& a, const SharedTextBox& b) { return a + b.get(); }
+    friend std::string operator+(const SharedTextBox& a, const std::string& b) { return a.get() + b; }
+    friend std::string operator+(const char* a, const SharedTextBox& b) { return a + b.get(); }
+    friend std::string operator+(const SharedTextBox& a, const char* b) { return a.get() + b; }
 
   private:
     static const std::string& none() {
