@@ -22,17 +22,20 @@ MapLayer::MapLayer(ns::Value id, ns::Dict options, std::string name, ns::Dict se
 
 void MapLayer::setName(std::string name) {
     name_ = std::move(name);
-    if (auto map = std::dynamic_pointer_cast<WyvoBaseLayer>(superview())) map->noteLayer(*this);
+    const auto parent = superview();
+    if (auto* map = dynamic_cast<WyvoBaseLayer*>(parent.get())) map->noteLayer(*this);
 }
 
 void MapLayer::willMoveToSuperview(const std::shared_ptr<ui::View>& newSuperview) {
     ui::View::willMoveToSuperview(newSuperview);
-    if (auto map = std::dynamic_pointer_cast<WyvoBaseLayer>(superview())) map->forgetLayer(*this);
+    const auto parent = superview();
+    if (auto* map = dynamic_cast<WyvoBaseLayer*>(parent.get())) map->forgetLayer(*this);
 }
 
 void MapLayer::didMoveToSuperview() {
     ui::View::didMoveToSuperview();
-    if (auto map = std::dynamic_pointer_cast<WyvoBaseLayer>(superview())) map->noteLayer(*this);
+    const auto parent = superview();
+    if (auto* map = dynamic_cast<WyvoBaseLayer*>(parent.get())) map->noteLayer(*this);
 }
 
 void MapLayer::addShapeLayer(const ShapeRef& shape) {

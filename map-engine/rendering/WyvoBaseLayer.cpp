@@ -46,12 +46,12 @@ void WyvoBaseLayer::addNewMapLayer(const std::shared_ptr<MapLayer>& layer) {
 
 void WyvoBaseLayer::noteLayer(MapLayer& layer) {
     forgetLayer(layer);
-    const auto self = std::static_pointer_cast<MapLayer>(layer.weak_from_this().lock());
-    if (!self) return;
-    if (equalIgnoringCase(layer.name(), kComponentsLayerName))
-        componentsLayers_.push_back(self);
-    else if (equalIgnoringCase(layer.name(), kUserLocationLayerName))
-        userLocationLayers_.push_back(self);
+    auto* list = equalIgnoringCase(layer.name(), kComponentsLayerName)     ? &componentsLayers_
+                 : equalIgnoringCase(layer.name(), kUserLocationLayerName) ? &userLocationLayers_
+                                                                           : nullptr;
+    if (!list) return;
+    if (const auto self = std::static_pointer_cast<MapLayer>(layer.weak_from_this().lock()))
+        list->push_back(self);
 }
 
 void WyvoBaseLayer::forgetLayer(const MapLayer& layer) {

@@ -150,7 +150,7 @@ void View::insertAt(const std::shared_ptr<View>& view, std::size_t index) {
     view->superview_ = self;
     placeLayer(view, index);
     setNeedsLayout();
-    if (view->window() != oldWindow) view->notifyWindowChange();
+    if (window() != oldWindow) view->notifyWindowChange();  // the view's window is now ours
     view->didMoveToSuperview();
 }
 
