@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,31 @@ void expectRectNear(const Rect& actual, const Rect& expected, double tol, const 
 void expectPointNear(Point actual, Point expected, const std::string& what = {}) {
     EXPECT_NEAR(actual.x, expected.x, 1e-9) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-9) << what;
+}
+
+// Outlines of straight pieces (nearly all of a map's) are bounded by exactly their points: several
+// subpaths, closes, repeated and collinear points, values far apart in size.
+TEST(PathTest, BoundingBoxOfStraightOutlinesIsTheBoxOfTheirPoints) {
+    std::mt19937_64 random(18);
+    std::uniform_real_distribution<double> coordinate(-1e4, 1e4);
+    std::uniform_int_distribution<int> step(0, 9);
+    for (int round = 0; round < 2000; ++round) {
+        Path p;
+        p.moveTo({coordinate(random), coordinate(random)});
+        const int pieces = 1 + round % 40;
+        for (int i = 0; i < pieces; ++i) {
+            const int what = step(random);
+            const Point to{coordinate(random) * (what == 9 ? 1e-9 : 1), coordinate(random)};
+            if (what == 0) {
+                p.close();
+            } else if (what == 1) {
+                p.moveTo(to);
+            } else {
+                p.lineTo(to);
+            }
+        }
+        ASSERT_EQ(p.boundingBox(), p.controlPointBounds()) << "round " << round;
+    }
 }
 
 TEST(PathTest, BoundingBoxIsExactAndLeavesOutControlPoints) {
