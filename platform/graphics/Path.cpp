@@ -574,46 +574,14 @@ Rect Path::boundingBox() const {
     for (const PathElement& e : elements()) {
         if (e.kind == PathElement::Kind::move) b.add(e.points[0]);
     }
-    // The pieces in the order forEachCurve gives them (without closing for a fill); straight ones, nearly
-    // all of a map's, are taken without making a curve, as they have no extrema.
-    auto curve = [&b](const Curve& c) {
+    forEachCurve(elements(), false, [&b](const Curve& c) {
         b.add(c.p[0]);
         b.add(c.end());
+        if (c.degree == 1) return;  // a straight piece has no extrema (nearly all of a map's pieces)
         for (int axis = 0; axis < 2; ++axis) {
             for (Float t : c.extrema(axis)) b.add(c.at(t));
         }
-    };
-    Point start{}, last{};
-    bool open = false;
-    for (const PathElement& e : elements()) {
-        switch (e.kind) {
-            case PathElement::Kind::move:
-                start = last = e.points[0];
-                open = true;
-                break;
-            case PathElement::Kind::line:
-                b.add(last);
-                b.add(e.points[0]);
-                last = e.points[0];
-                break;
-            case PathElement::Kind::quad:
-                curve(Curve{{last, e.points[0], e.points[1]}, 2});
-                last = e.points[1];
-                break;
-            case PathElement::Kind::cubic:
-                curve(Curve{{last, e.points[0], e.points[1], e.points[2]}, 3});
-                last = e.points[2];
-                break;
-            case PathElement::Kind::close:
-                if (open && last != start) {
-                    b.add(last);
-                    b.add(start);
-                }
-                last = start;
-                open = false;
-                break;
-        }
-    }
+    });
     return b.rect();
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "MapFileSupport.hpp"
 #include "map-engine/rendering/WyvoSVGParser.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/ui/GraphicsContext.hpp"
@@ -20,12 +21,7 @@
 namespace wyvo {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::readFile;
 
 // A map whose shapes of 24 classes follow each other in turn, each class with its own fill, stroke and
 // width (some without a stroke or a width), in all seven kinds.

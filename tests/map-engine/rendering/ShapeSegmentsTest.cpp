@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "MapFileSupport.hpp"
 #include "map-engine/rendering/Path.hpp"
 #include "map-engine/rendering/Rectangle.hpp"
 #include "map-engine/rendering/Shape.hpp"
@@ -141,12 +142,7 @@ TEST(SegmentStore, a_shape_keeps_what_is_set_and_tests_bounds_on_it) {
 
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::readFile;
 
 // The walls of an outline worked out from its elements alone: one from the point before each drawn piece
 // to its end, and one from the end of a subpath to its start at each close; moves draw none.

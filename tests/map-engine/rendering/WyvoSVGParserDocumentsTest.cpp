@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "MapFileSupport.hpp"
 #include "map-engine/rendering/Shape.hpp"
 #include "map-engine/rendering/WyvoIconView.hpp"
 #include "map-engine/rendering/WyvoSVGParser.hpp"
@@ -185,12 +186,7 @@ std::uint64_t fingerprint(const std::string& text) {
     return h;
 }
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::readFile;
 
 struct Case {
     const char* what;

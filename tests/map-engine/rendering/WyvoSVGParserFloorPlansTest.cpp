@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "MapFileSupport.hpp"
 #include "map-engine/rendering/WyvoSVGParser.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/graphics/Renderer.hpp"
@@ -16,12 +17,7 @@
 namespace wyvo {
 namespace {
 
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::readFile;
 
 // Start tags of the seven shape elements in the text, comments left out.
 std::size_t countShapeElements(std::string text) {

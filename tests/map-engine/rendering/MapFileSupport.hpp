@@ -1,0 +1,18 @@
+#pragma once
+// Reading a map or fixture file whole, for the reader's tests.
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace wyvo::test {
+
+// The file's bytes; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+}  // namespace wyvo::test
