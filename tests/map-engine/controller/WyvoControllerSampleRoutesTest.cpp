@@ -6,7 +6,6 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 
 #include "ControllerTestSupport.hpp"
@@ -41,12 +40,29 @@ struct Box {
     bool passedThroughBy(cg::Point p, cg::Point q) const { return stretchOf(p, q).has_value(); }
 };
 
+// Every `<rect class="NAME" x=".." y=".." width=".." height="..">` of the text, attributes in that order.
 std::vector<Box> boxesOfClass(const std::string& svg, const std::string& className) {
     std::vector<Box> boxes;
-    const std::regex rect("<rect class=\"" + className +
-                          "\" x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"([0-9.]+)\" height=\"([0-9.]+)\"");
-    for (std::sregex_iterator it(svg.begin(), svg.end(), rect), end; it != end; ++it)
-        boxes.push_back({std::stod((*it)[1]), std::stod((*it)[2]), std::stod((*it)[3]), std::stod((*it)[4])});
+    const std::string opening = "<rect class=\"" + className + "\"";
+    for (auto at = svg.find(opening); at != std::string::npos; at = svg.find(opening, at + 1)) {
+        std::size_t cursor = at + opening.size();
+        double value[4];
+        bool whole = true;
+        for (int i = 0; i < 4 && whole; ++i) {
+            static constexpr const char* names[4] = {" x=\"", " y=\"", " width=\"", " height=\""};
+            const std::string_view name = names[i];
+            whole = svg.compare(cursor, name.size(), name) == 0;
+            if (!whole) break;
+            cursor += name.size();
+            const auto close = svg.find('"', cursor);
+            const std::string digits = svg.substr(cursor, close - cursor);
+            whole = close != std::string::npos && !digits.empty() &&
+                    digits.find_first_not_of("0123456789.") == std::string::npos;
+            if (whole) value[i] = std::stod(digits);
+            cursor = close + 1;
+        }
+        if (whole) boxes.push_back({value[0], value[1], value[2], value[3]});
+    }
     return boxes;
 }
 
