@@ -10,13 +10,13 @@
 namespace wyvo {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using BundleJson = nlohmann::ordered_json;
 
 const std::string kSample = std::string(WYVO_SOURCE_DIR) + "/samples/venue/1";
 
 struct BadBundle {
     const char* name;
-    std::function<void(Json&)> change;
+    std::function<void(BundleJson&)> change;
     const char* error;  // a fragment of the error message; "" when the bundle loads with a log line
     const char* log;    // a fragment of the log line when it loads
 };
@@ -25,7 +25,7 @@ class MalformedBundle : public ::testing::TestWithParam<BadBundle> {};
 
 TEST_P(MalformedBundle, is_refused_with_a_named_problem_or_loaded_without_the_bad_item) {
     const auto& c = GetParam();
-    Json doc = Json::parse(test::kRouteVenue);
+    BundleJson doc = BundleJson::parse(test::kRouteVenue);
     c.change(doc);
     ns::LogCapture log;
     auto result = WyvoVenueLoader::load(doc.dump(), test::tinyFiles(), "/b");
@@ -45,31 +45,31 @@ TEST_P(MalformedBundle, is_refused_with_a_named_problem_or_loaded_without_the_ba
 INSTANTIATE_TEST_SUITE_P(
     Table, MalformedBundle,
     ::testing::Values(
-        BadBundle{"missing_map_file", [](Json& d) { d["maps"][0]["svg"] = "gone.svg"; }, "map 1: missing file gone.svg", ""},
-        BadBundle{"path_leaving_the_bundle", [](Json& d) { d["maps"][0]["svg"] = "../etc/passwd"; }, "leaves the bundle", ""},
-        BadBundle{"duplicate_waypoint", [](Json& d) { d["maps"][1]["waypoints"][0][0] = 1; }, "duplicate waypoint id 1", ""},
-        BadBundle{"duplicate_map", [](Json& d) { d["maps"][1]["id"] = 1; }, "duplicate map id 1", ""},
-        BadBundle{"duplicate_floor", [](Json& d) { d["buildings"][0]["floors"][1]["id"] = 100; }, "duplicate floor id 100", ""},
-        BadBundle{"floor_with_unknown_map", [](Json& d) { d["buildings"][0]["floors"][1]["mapId"] = 99; },
+        BadBundle{"missing_map_file", [](BundleJson& d) { d["maps"][0]["svg"] = "gone.svg"; }, "map 1: missing file gone.svg", ""},
+        BadBundle{"path_leaving_the_bundle", [](BundleJson& d) { d["maps"][0]["svg"] = "../etc/passwd"; }, "leaves the bundle", ""},
+        BadBundle{"duplicate_waypoint", [](BundleJson& d) { d["maps"][1]["waypoints"][0][0] = 1; }, "duplicate waypoint id 1", ""},
+        BadBundle{"duplicate_map", [](BundleJson& d) { d["maps"][1]["id"] = 1; }, "duplicate map id 1", ""},
+        BadBundle{"duplicate_floor", [](BundleJson& d) { d["buildings"][0]["floors"][1]["id"] = 100; }, "duplicate floor id 100", ""},
+        BadBundle{"floor_with_unknown_map", [](BundleJson& d) { d["buildings"][0]["floors"][1]["mapId"] = 99; },
                   "floor 101 names unknown map 99", ""},
-        BadBundle{"no_buildings", [](Json& d) { d["buildings"] = Json::array(); }, "venue has no buildings", ""},
-        BadBundle{"id_of_wrong_kind", [](Json& d) { d["id"] = "seven"; }, "venue: \"id\" must be an integer", ""},
-        BadBundle{"bad_waypoint_shape", [](Json& d) { d["maps"][0]["waypoints"][0] = Json::array({1, 2}); },
+        BadBundle{"no_buildings", [](BundleJson& d) { d["buildings"] = BundleJson::array(); }, "venue has no buildings", ""},
+        BadBundle{"id_of_wrong_kind", [](BundleJson& d) { d["id"] = "seven"; }, "venue: \"id\" must be an integer", ""},
+        BadBundle{"bad_waypoint_shape", [](BundleJson& d) { d["maps"][0]["waypoints"][0] = BundleJson::array({1, 2}); },
                   "a waypoint must be [id, x, y]", ""},
-        BadBundle{"negative_scale", [](Json& d) { d["maps"][0]["mmPerPixel"] = -1; }, "\"mmPerPixel\" must be positive", ""},
-        BadBundle{"newer_format", [](Json& d) { d["version"] = 9; }, "unsupported format version 9", ""},
-        BadBundle{"dangling_path", [](Json& d) { d["maps"][0]["paths"].push_back(Json::array({1, 12})); }, "",
+        BadBundle{"negative_scale", [](BundleJson& d) { d["maps"][0]["mmPerPixel"] = -1; }, "\"mmPerPixel\" must be positive", ""},
+        BadBundle{"newer_format", [](BundleJson& d) { d["version"] = 9; }, "unsupported format version 9", ""},
+        BadBundle{"dangling_path", [](BundleJson& d) { d["maps"][0]["paths"].push_back(BundleJson::array({1, 12})); }, "",
                   "path names waypoint 12 that is not on the map, left out"},
-        BadBundle{"dangling_connection", [](Json& d) { d["connections"][0]["waypointIds"].push_back(777); }, "",
+        BadBundle{"dangling_connection", [](BundleJson& d) { d["connections"][0]["waypointIds"].push_back(777); }, "",
                   "names unknown waypoint 777, left out"},
         BadBundle{"dangling_destination_waypoint",
-                  [](Json& d) {
-                      d["destinations"] = Json::array({{{"id", 5}, {"name", "X"}, {"waypointIds", Json::array({3, 404})}}});
+                  [](BundleJson& d) {
+                      d["destinations"] = BundleJson::array({{{"id", 5}, {"name", "X"}, {"waypointIds", BundleJson::array({3, 404})}}});
                   },
                   "", "destination 5 names unknown waypoint 404, left out"},
-        BadBundle{"missing_icon", [](Json& d) { d["pathTypes"][1]["icon"] = "icons/none.svg"; }, "",
+        BadBundle{"missing_icon", [](BundleJson& d) { d["pathTypes"][1]["icon"] = "icons/none.svg"; }, "",
                   "path type 2: missing file icons/none.svg, left out"},
-        BadBundle{"disconnected_graph", [](Json&) {}, "", "separate parts"}),
+        BadBundle{"disconnected_graph", [](BundleJson&) {}, "", "separate parts"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(VenueLoader, refuses_text_that_is_not_json) {
@@ -84,12 +84,12 @@ TEST(VenueLoader, refuses_deeply_nested_documents_in_any_member) {
     // About 100 KB of brackets: built and walked without a limit, this overflows a worker thread's stack.
     const std::string deep = std::string(50000, '[') + std::string(50000, ']');
     for (const char* member : {"mapTemplate", "extensors"}) {
-        Json doc = Json::parse(test::kRouteVenue);
+        BundleJson doc = BundleJson::parse(test::kRouteVenue);
         if (std::string(member) == "mapTemplate") {
             doc["mapTemplate"] = {{"mapStyle", "DEEP"}};
         } else {
-            doc["destinations"] = Json::array(
-                {{{"id", 5}, {"name", "X"}, {"waypointIds", Json::array({3})}, {"extensors", {{"k", "DEEP"}}}}});
+            doc["destinations"] = BundleJson::array(
+                {{{"id", 5}, {"name", "X"}, {"waypointIds", BundleJson::array({3})}, {"extensors", {{"k", "DEEP"}}}}});
         }
         std::string text = doc.dump();
         text.replace(text.find("\"DEEP\""), 6, deep);
@@ -107,25 +107,25 @@ TEST(VenueLoader, refuses_deeply_nested_documents_in_any_member) {
 TEST(VenueLoader, ids_beyond_the_64_bit_range_are_refused_not_wrapped) {
     struct Case {
         const char* name;
-        std::function<void(Json&)> change;
+        std::function<void(BundleJson&)> change;
         const char* error;
     };
     const std::uint64_t huge = 18446744073709551615ull;
     const Case cases[] = {
-        {"venue id", [&](Json& d) { d["id"] = huge; }, "venue: \"id\" 18446744073709551615 is beyond the 64-bit integer range"},
-        {"map id", [&](Json& d) { d["maps"][0]["id"] = 9223372036854775808ull; }, "map: \"id\" 9223372036854775808 is beyond"},
-        {"waypoint id", [&](Json& d) { d["maps"][0]["waypoints"][0][0] = huge; }, "map 1: waypoint id 18446744073709551615 is beyond"},
-        {"path end", [&](Json& d) { d["maps"][0]["paths"][0][1] = huge; }, "map 1: path waypoint id 18446744073709551615 is beyond"},
-        {"connection", [&](Json& d) { d["connections"][0]["waypointIds"][0] = huge; }, "18446744073709551615 is beyond"},
+        {"venue id", [&](BundleJson& d) { d["id"] = huge; }, "venue: \"id\" 18446744073709551615 is beyond the 64-bit integer range"},
+        {"map id", [&](BundleJson& d) { d["maps"][0]["id"] = 9223372036854775808ull; }, "map: \"id\" 9223372036854775808 is beyond"},
+        {"waypoint id", [&](BundleJson& d) { d["maps"][0]["waypoints"][0][0] = huge; }, "map 1: waypoint id 18446744073709551615 is beyond"},
+        {"path end", [&](BundleJson& d) { d["maps"][0]["paths"][0][1] = huge; }, "map 1: path waypoint id 18446744073709551615 is beyond"},
+        {"connection", [&](BundleJson& d) { d["connections"][0]["waypointIds"][0] = huge; }, "18446744073709551615 is beyond"},
     };
     for (const auto& c : cases) {
-        Json doc = Json::parse(test::kRouteVenue);
+        BundleJson doc = BundleJson::parse(test::kRouteVenue);
         c.change(doc);
         auto result = WyvoVenueLoader::load(doc.dump(), test::tinyFiles(), "/b");
         ASSERT_TRUE(result.error) << c.name;
         EXPECT_NE(result.error->text().find(c.error), std::string::npos) << result.error->text();
     }
-    Json doc = Json::parse(test::kRouteVenue);
+    BundleJson doc = BundleJson::parse(test::kRouteVenue);
     doc["maps"][0]["waypoints"][0][0] = 9223372036854775807ull;  // the largest that fits still loads
     doc["maps"][0]["paths"][0][0] = 9223372036854775807ull;
     EXPECT_FALSE(WyvoVenueLoader::load(doc.dump(), test::tinyFiles(), "/b").error);

@@ -26,6 +26,8 @@
 namespace wyvo::testing {
 
 inline const std::string kBridgeVenues = std::string(WYVO_SOURCE_DIR) + "/tests/ar/bridge/fixtures/venues";
+// The sample venue the example host shows (samples/venue/1).
+inline const std::string kSampleVenues = std::string(WYVO_SOURCE_DIR) + "/samples/venue";
 
 struct StartDelegate : WyvoDelegate {
     std::vector<WyvoErrorPtr> initErrors;

@@ -262,17 +262,17 @@ TEST_F(ControllerContract, the_user_marker_is_set_up_once_and_moved_on_a_later_m
     EXPECT_EQ(marker->color(), ui::Color::fromRGBA(0, 0, 1, 1));
 
     controller->updateUserLocation({50, 240}, map(101), 30.0, 5.0);
-    EXPECT_EQ(marker->position(), cg::Point(0, 0));  // not within the call
+    EXPECT_EQ(marker->position(), (cg::Point{0, 0}));  // not within the call
     pump();
     advance(2);
-    EXPECT_EQ(marker->position(), cg::Point(50, 240));
+    EXPECT_EQ(marker->position(), (cg::Point{50, 240}));
     EXPECT_EQ(marker->mapId(), 101);
     const auto& objects = controller->movingObjectsArray();
     EXPECT_EQ(std::count(objects.begin(), objects.end(), marker), 1);
     controller->updateUserLocation({50, 200}, map(101), std::nullopt, std::nullopt);
     pump();
     advance(5);
-    EXPECT_EQ(marker->position(), cg::Point(50, 200));
+    EXPECT_EQ(marker->position(), (cg::Point{50, 200}));
     EXPECT_EQ(std::count(objects.begin(), objects.end(), marker), 1);
 }
 
@@ -547,8 +547,8 @@ TEST_F(ControllerContract, a_component_is_wrapped_once_centred_on_its_point_and_
     pump();
     auto wrapper = std::dynamic_pointer_cast<WyvoItemView>(marker->superview());
     ASSERT_NE(wrapper, nullptr);
-    EXPECT_EQ(wrapper->bounds().size, cg::Size(30, 30));  // its frame is scaled to keep its screen size
-    EXPECT_EQ(wrapper->center(), cg::Point(250, 50));
+    EXPECT_EQ(wrapper->bounds().size, (cg::Size{30, 30}));  // its frame is scaled to keep its screen size
+    EXPECT_EQ(wrapper->center(), (cg::Point{250, 50}));
     EXPECT_FALSE(wrapper->rotateWithMap);
     EXPECT_FALSE(wrapper->scaleWithMap);
     const auto components = layerOf(101, kComponentsLayerName);
@@ -562,7 +562,7 @@ TEST_F(ControllerContract, a_component_is_wrapped_once_centred_on_its_point_and_
     for (const auto& sub : components->subviews())
         if (!sub->subviews().empty() && sub->subviews().front() == marker) ++wrappers;
     EXPECT_EQ(wrappers, 1u);
-    EXPECT_EQ(marker->superview()->center(), cg::Point(50, 50));
+    EXPECT_EQ(marker->superview()->center(), (cg::Point{50, 50}));
     wrapper = std::dynamic_pointer_cast<WyvoItemView>(marker->superview());
     ASSERT_NE(wrapper, nullptr);
     EXPECT_TRUE(wrapper->rotateWithMap);

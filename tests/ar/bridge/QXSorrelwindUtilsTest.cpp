@@ -34,8 +34,8 @@ TEST(QXSorrelwindUtils, angle_is_the_screen_heading_with_y_growing_downward) {
 }
 
 TEST(QXSorrelwindUtils, the_foot_of_a_point_lies_on_vertical_horizontal_and_slanted_lines) {
-    EXPECT_EQ(U::getReflectPointOn({7, 3}, {2, 0}, {2, 10}), cg::Point(2, 3));
-    EXPECT_EQ(U::getReflectPointOn({7, 3}, {0, 5}, {10, 5}), cg::Point(7, 5));
+    EXPECT_EQ(U::getReflectPointOn({7, 3}, {2, 0}, {2, 10}), (cg::Point{2, 3}));
+    EXPECT_EQ(U::getReflectPointOn({7, 3}, {0, 5}, {10, 5}), (cg::Point{7, 5}));
     const cg::Point foot = U::getReflectPointOn({0, 10}, {0, 0}, {10, 10});
     EXPECT_NEAR(foot.x, 5, 1e-12);
     EXPECT_NEAR(foot.y, 5, 1e-12);

@@ -116,13 +116,13 @@ TEST_F(RenderingContract, one_user_marker_for_every_controller_at_the_origin_unt
     ASSERT_NE(marker, nullptr);
     EXPECT_EQ(second->userLocation(), marker);
     EXPECT_EQ(marker, WyvoUserLocation::sharedInstance());
-    EXPECT_EQ(marker->position(), cg::Point(0, 0));
+    EXPECT_EQ(marker->position(), (cg::Point{0, 0}));
 
     // A moving object: the bridge reads its id, map id and position.
     first->updateUserLocation({120, 80}, map(101), std::nullopt, std::nullopt);
     pump();
     advance(5);
-    EXPECT_EQ(marker->position(), cg::Point(120, 80));
+    EXPECT_EQ(marker->position(), (cg::Point{120, 80}));
     EXPECT_EQ(marker->mapId(), 101);
     WyvoMovingObjectRef asObject = marker;
     asObject->setId(9);

@@ -17,7 +17,7 @@
 namespace wyvo {
 namespace {
 
-const std::string kSampleVenues = std::string(WYVO_SOURCE_DIR) + "/samples/venue";
+using testing::kSampleVenues;
 // The stored AR map's start point (the entrance) and the ground floor's scale (50 mm a pixel).
 constexpr cg::Point kStart{220, 220};
 constexpr double kPxPerMeter = 20;
@@ -79,7 +79,7 @@ TEST_F(SampleVenueManagerTest, a_tapped_shop_is_routed_to_and_followed_until_the
     view->setFrame(cg::Rect::make(0, 0, 390, 300));
     push({855, 100});
     advance(2);
-    EXPECT_EQ(map->getUserPosition(), std::optional<cg::Point>(cg::Point(855, 100)));
+    EXPECT_EQ(map->getUserPosition(), std::optional<cg::Point>(cg::Point{855, 100}));
     map->focusUserPosition();
     pump();
     const auto shown = view->bounds();

@@ -15,7 +15,7 @@ namespace {
 
 using testing::BridgeEngineTest;
 
-const std::string kSampleVenues = std::string(WYVO_SOURCE_DIR) + "/samples/venue";
+using testing::kSampleVenues;
 
 class SampleVenueWalkTest : public BridgeEngineTest {};
 

@@ -100,13 +100,13 @@ TEST_F(WyvoControllerExtensionsTest, a_rotation_without_the_two_views_does_nothi
 
 TEST(WyvoWaypointExtensions, a_waypoint_point_takes_the_first_and_last_coordinates) {
     WyvoWaypoint w;
-    EXPECT_EQ(getPoint(w), cg::Point(0, 0));
+    EXPECT_EQ(getPoint(w), (cg::Point{0, 0}));
     w.coordinates = {7};
-    EXPECT_EQ(getPoint(w), cg::Point(7, 7));
+    EXPECT_EQ(getPoint(w), (cg::Point{7, 7}));
     w.coordinates = {3, 4};
-    EXPECT_EQ(getPoint(w), cg::Point(3, 4));
+    EXPECT_EQ(getPoint(w), (cg::Point{3, 4}));
     w.coordinates = {3, 9, 4};
-    EXPECT_EQ(getPoint(w), cg::Point(3, 4));
+    EXPECT_EQ(getPoint(w), (cg::Point{3, 4}));
     const WyvoWaypoint other(2, 1, 6, 8);
     EXPECT_DOUBLE_EQ(getDistanceTo(WyvoWaypoint(1, 1, 3, 4), other), 5);
 }

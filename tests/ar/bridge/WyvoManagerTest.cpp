@@ -152,12 +152,12 @@ TEST_F(WyvoManagerTest, a_followed_user_is_refocused_only_beyond_the_focus_radiu
     ASSERT_NE(controller, nullptr);
     manager->setShouldFollowUser(true);
     place(controller, {24, 32});  // the marker is placed: focus reads it
-    ASSERT_EQ(manager->prevUserPoint(), cg::Point(0, 0));
+    ASSERT_EQ(manager->prevUserPoint(), (cg::Point{0, 0}));
     // 100 px a metre; relative to (0, 0) an AR position (-x, 0, -z) is map point (100x, 100z).
     const auto centre = viewCentre(controller);
     manager->updateUserPosition({-0.24f, 0, -0.32f}, {0, 0}, 0);  // (24, 32): exactly 40 px away
     pump();
-    EXPECT_EQ(manager->prevUserPoint(), cg::Point(0, 0));
+    EXPECT_EQ(manager->prevUserPoint(), (cg::Point{0, 0}));
     EXPECT_EQ(viewCentre(controller), centre);
     advance(2);
     const auto before = ui::ViewAnimation::history().size();
@@ -182,7 +182,7 @@ TEST_F(WyvoManagerTest, a_floor_without_scale_puts_the_marker_at_the_origin) {
     manager->updateUserPosition({-2, 0, -3}, {5, 5}, 90);
     pump();
     advance(2);
-    EXPECT_EQ(manager->getUserPosition(), std::optional<cg::Point>(cg::Point(0, 0)));
+    EXPECT_EQ(manager->getUserPosition(), std::optional<cg::Point>(cg::Point{0, 0}));
 }
 
 TEST_F(WyvoManagerTest, a_position_before_start_or_after_cleanup_changes_nothing) {
@@ -191,7 +191,7 @@ TEST_F(WyvoManagerTest, a_position_before_start_or_after_cleanup_changes_nothing
     manager->updateUserPosition({-5, 0, -5}, {0, 0}, 0);
     pump();
     EXPECT_EQ(manager->getUserPosition(), std::nullopt);
-    EXPECT_EQ(WyvoUserLocation::sharedInstance()->position(), cg::Point(0, 0));
+    EXPECT_EQ(WyvoUserLocation::sharedInstance()->position(), (cg::Point{0, 0}));
 
     auto controller = startAttached();
     ASSERT_NE(controller, nullptr);
@@ -202,7 +202,7 @@ TEST_F(WyvoManagerTest, a_position_before_start_or_after_cleanup_changes_nothing
     manager->stopNavigation();
     pump();
     advance(2);
-    EXPECT_EQ(WyvoUserLocation::sharedInstance()->position(), cg::Point(0, 0));
+    EXPECT_EQ(WyvoUserLocation::sharedInstance()->position(), (cg::Point{0, 0}));
     EXPECT_EQ(ui::ViewAnimation::history().size(), animations);
     EXPECT_TRUE(manager->getAndDrawNavPath(501, {0, 0}).empty());
     EXPECT_NE(manager->getIndoorMapView(), controller->stage());
@@ -255,7 +255,7 @@ TEST_F(WyvoManagerTest, cleanup_forgets_the_map_and_callbacks_but_keeps_followin
     EXPECT_FALSE(manager->onNavigationInstructionUpdated());
     EXPECT_TRUE(manager->onMapPanned());
     EXPECT_TRUE(manager->shouldFollowUser());
-    EXPECT_EQ(manager->prevUserPoint(), cg::Point(3, 4));
+    EXPECT_EQ(manager->prevUserPoint(), (cg::Point{3, 4}));
     EXPECT_EQ(manager->wyvo(), nullptr);
     EXPECT_EQ(manager->selectedFloor(), nullptr);
     EXPECT_EQ(manager->wyvoNavigationManager(), nullptr);
@@ -362,7 +362,7 @@ TEST_F(WyvoManagerTest, the_focus_fits_a_box_around_the_placed_marker) {
     manager->focusUserPosition();  // the marker has no position yet
     EXPECT_EQ(ui::ViewAnimation::history().size(), animations);
     EXPECT_EQ(viewCentre(controller), centre);
-    EXPECT_EQ(manager->prevUserPoint(), cg::Point(0, 0));
+    EXPECT_EQ(manager->prevUserPoint(), (cg::Point{0, 0}));
 
     // The box (125, 75, 150, 150) lies inside the 400 x 300 map, so the view can centre on it.
     place(controller, {200, 150});
@@ -370,7 +370,7 @@ TEST_F(WyvoManagerTest, the_focus_fits_a_box_around_the_placed_marker) {
     const auto history = ui::ViewAnimation::history();
     ASSERT_GT(history.size(), animations);
     EXPECT_EQ(history.back().duration, 0.5);
-    EXPECT_EQ(manager->prevUserPoint(), cg::Point(200, 150));
+    EXPECT_EQ(manager->prevUserPoint(), (cg::Point{200, 150}));
     const auto now = viewCentre(controller);
     EXPECT_NEAR(now.x, 200, 0.5);
     EXPECT_NEAR(now.y, 150, 0.5);

@@ -253,7 +253,7 @@ TEST_F(WyvoNavigationManagerTest, a_built_route_lists_its_steps_shows_step_zero_
     EXPECT_NEAR(baseRotationDegrees(), 0, 1e-9);
     pump();
     EXPECT_EQ(markerWrappers(), 1u);
-    EXPECT_EQ(manager->stepsCircle()->superview()->center(), cg::Point(50, 50));
+    EXPECT_EQ(manager->stepsCircle()->superview()->center(), (cg::Point{50, 50}));
     EXPECT_FALSE(std::dynamic_pointer_cast<WyvoItemView>(manager->stepsCircle()->superview())->rotateWithMap);
 }
 
@@ -317,7 +317,7 @@ TEST_F(WyvoNavigationManagerTest, a_new_step_moves_the_marker_switches_the_floor
     EXPECT_EQ(controller->stage()->getVisibleRect(), shown);
     controller->fitBoundsInView(cg::Rect::make(0, 0, 300, 200));
     EXPECT_NE(controller->stage()->getVisibleRect(), shown);
-    EXPECT_EQ(manager->stepsCircle()->superview()->center(), cg::Point(250, 50));
+    EXPECT_EQ(manager->stepsCircle()->superview()->center(), (cg::Point{250, 50}));
 
     // Reporting the same step again does nothing.
     const auto before = reported.size();
@@ -336,7 +336,7 @@ TEST_F(WyvoNavigationManagerTest, a_new_step_moves_the_marker_switches_the_floor
     EXPECT_EQ(controller->currentMap()->id, 102);
     EXPECT_EQ(manager->lblDestination()->text(), "4");
     EXPECT_NEAR(baseRotationDegrees(), 0, 1e-9);
-    EXPECT_EQ(manager->stepsCircle()->superview()->center(), cg::Point(250, 100));
+    EXPECT_EQ(manager->stepsCircle()->superview()->center(), (cg::Point{250, 100}));
     EXPECT_EQ(markerWrappers(), 1u);
 }
 
@@ -354,7 +354,7 @@ TEST_F(WyvoNavigationManagerTest, a_step_whose_map_is_missing_keeps_the_marker_w
     EXPECT_EQ(manager->navInstructionStep(), std::optional<std::size_t>(3));
     EXPECT_EQ(manager->lblDestination()->text(), "1");
     EXPECT_EQ(controller->currentMap()->id, 101);
-    EXPECT_EQ(manager->stepsCircle()->superview()->center(), cg::Point(50, 50));
+    EXPECT_EQ(manager->stepsCircle()->superview()->center(), (cg::Point{50, 50}));
 }
 
 TEST_F(WyvoNavigationManagerTest, a_stop_clears_the_route_and_a_new_route_reports_the_old_index_again) {

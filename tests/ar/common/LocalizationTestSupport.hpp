@@ -7,8 +7,19 @@
 
 #include "ar/common/LocalizationState.hpp"
 #include "ar/localization/ARLocalizable.hpp"
+#include "platform/scene/Simd.hpp"
 
 namespace wyvo::testing {
+
+// A move by (x, y, z), nothing else.
+inline scn::simd_float4x4 translation(float x, float y, float z) {
+    auto m = scn::matrix_identity_float4x4;
+    m.columns[3] = {x, y, z, 1};
+    return m;
+}
+
+// A stored anchor known by its cloud id alone.
+inline ARAnchorItemData anchor(const std::string& id) { return ARAnchorItemData{id, {}, {}}; }
 
 // The state as the tests print and compare it.
 inline std::string stateText(const LocalizationState& state) {

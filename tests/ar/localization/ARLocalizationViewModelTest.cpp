@@ -32,11 +32,7 @@ using ::testing::IsEmpty;
 
 constexpr const char* kMapId = "1_10_100";
 
-scn::simd_float4x4 translation(float x, float y, float z) {
-    auto m = scn::matrix_identity_float4x4;
-    m.columns[3] = {x, y, z, 1};
-    return m;
-}
+using testing::translation;
 
 using testing::stateText;
 

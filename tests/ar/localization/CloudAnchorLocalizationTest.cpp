@@ -16,6 +16,7 @@
 #include "platform/foundation/RunLoop.hpp"
 #include "services/cloud-anchors/CloudAnchorError.hpp"
 #include "services/cloud-anchors/FakeCloudAnchorService.hpp"
+#include "tests/ar/common/LocalizationTestSupport.hpp"
 
 namespace wyvo {
 namespace {
@@ -25,15 +26,9 @@ using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::Not;
 
-scn::simd_float4x4 translation(float x, float y, float z) {
-    auto m = scn::matrix_identity_float4x4;
-    m.columns[3] = {x, y, z, 1};
-    return m;
-}
+using testing::translation;
 
-ARAnchorItemData anchor(const std::string& id) {
-    return ARAnchorItemData{id, {}, {}};
-}
+using testing::anchor;
 
 arkit::ARFrame frame(double timestamp) {
     arkit::ARFrame f;
@@ -352,7 +347,8 @@ TEST_F(CloudAnchorLocalizationTest, main_thread_operations_stop_when_called_from
         {"cleanup", [](CloudAnchorLocalization& l) { l.cleanup(); }},
     };
     ns::RunLoop::main().runUntilIdle();  // this thread turns the main run loop
-    for (const auto& [name, call] : operations) {
+    for (const auto& [name, operation] : operations) {
+        const auto& call = operation;  // clang 14 lets no lambda capture a structured binding
         EXPECT_DEATH(
             {
                 std::thread background([&] { call(*localizer); });

@@ -20,6 +20,7 @@
 #include "platform/foundation/RunLoop.hpp"
 #include "services/cloud-anchors/SimulatedCloudAnchorService.hpp"
 #include "services/token-server/TokenServer.hpp"
+#include "tests/ar/common/LocalizationTestSupport.hpp"
 
 namespace wyvo {
 namespace {
@@ -42,9 +43,7 @@ CloudAnchorScenario walkScenario() {
     return scenario;
 }
 
-ARAnchorItemData anchor(const std::string& id) {
-    return ARAnchorItemData{id, {}, {}};
-}
+using testing::anchor;
 
 double yawDegrees(const scn::simd_float4x4& m) {
     return std::atan2(m.columns[2].x, m.columns[2].z) * 180 / std::numbers::pi;

@@ -320,13 +320,13 @@ TEST_F(ARLocalizationViewControllerNavigationTest,
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->backgroundColor(), ui::Color::black().withAlpha(0.3));
     EXPECT_EQ(view->layer()->cornerRadius(), 8);
-    view->setFrame({0, 0, 200, 40});
+    view->setFrame(cg::Rect::make(0, 0, 200, 40));
     view->layoutIfNeeded();
     ASSERT_EQ(view->subviews().size(), 1u);
     const auto stack = std::dynamic_pointer_cast<ui::StackView>(view->subviews()[0]);
     ASSERT_NE(stack, nullptr);
     EXPECT_EQ(stack->axis(), ui::StackAxis::vertical);
-    EXPECT_EQ(stack->frame(), (cg::Rect{5, 2, 190, 36}));
+    EXPECT_EQ(stack->frame(), cg::Rect::make(5, 2, 190, 36));
     ASSERT_EQ(stack->arrangedSubviews().size(), 2u);
     EXPECT_EQ(stack->arrangedSubviews()[0], screen->navigatingToLbl);
     EXPECT_EQ(stack->arrangedSubviews()[1], screen->navigationDistanceLbl);

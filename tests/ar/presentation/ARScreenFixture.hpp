@@ -27,14 +27,9 @@
 #include "services/realtime-db/DatabaseApp.hpp"
 #include "services/realtime-db/MemoryDatabase.hpp"
 #include "tests/ar/common/FakeIndoorMappable.hpp"
+#include "tests/ar/common/LocalizationTestSupport.hpp"
 
 namespace wyvo::testing {
-
-inline scn::simd_float4x4 translation(float x, float y, float z) {
-    auto m = scn::matrix_identity_float4x4;
-    m.columns[3] = {x, y, z, 1};
-    return m;
-}
 
 // A localizer whose set-ups succeed at once and whose resolves succeed when the test says so.
 class ScriptedLocalizer : public ARLocalizable {

@@ -5,7 +5,7 @@
 namespace wyvo {
 namespace {
 
-WyvoPathNodePtr node(std::int64_t id, double x, double y, std::vector<WyvoNodeNeighbor> neighbors = {}) {
+WyvoPathNodePtr graphNode(std::int64_t id, double x, double y, std::vector<WyvoNodeNeighbor> neighbors = {}) {
     auto n = std::make_shared<WyvoPathNode>();
     n->nodeId = id;
     n->x = x;
@@ -14,7 +14,7 @@ WyvoPathNodePtr node(std::int64_t id, double x, double y, std::vector<WyvoNodeNe
     return n;
 }
 
-WyvoPathPerFloorPtr leg(std::int64_t mapId, std::vector<WyvoPathNodePtr> points) {
+WyvoPathPerFloorPtr graphLeg(std::int64_t mapId, std::vector<WyvoPathNodePtr> points) {
     auto l = std::make_shared<WyvoPathPerFloor>();
     l->mapId = mapId;
     l->points = std::move(points);
@@ -31,8 +31,8 @@ TEST(WyvoControllerPathHelpersTest, distances_run_on_across_legs_from_edge_lengt
     }
     // Leg 1: 1 -(30 by the graph)- 2, then 2 to 3 straight (10 px, not neighbours). Leg 2: 25 px by the
     // graph.
-    auto first = leg(1, {node(1, 0, 0, {{2, 30}}), node(2, 0, 25), node(3, 10, 25)});
-    auto second = leg(2, {node(11, 0, 0, {{12, 25}}), node(12, 0, 25)});
+    auto first = graphLeg(1, {graphNode(1, 0, 0, {{2, 30}}), graphNode(2, 0, 25), graphNode(3, 10, 25)});
+    auto second = graphLeg(2, {graphNode(11, 0, 0, {{12, 25}}), graphNode(12, 0, 25)});
     WyvoControllerPathHelpers::reCalculateDistance({first, second}, maps);
 
     EXPECT_FLOAT_EQ(first->points[1]->distance, 30);

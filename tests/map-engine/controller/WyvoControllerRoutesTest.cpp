@@ -27,7 +27,7 @@ namespace {
 //   11 (200,200) 12 (250,200) 13 (300,200) 14 (300,250) 15 (300,300)
 //
 //   map 3 (level 2), on its own: 21 (100,100) with targets 22 at 12 m, 23 and 24 at 7 m.
-const char* kVenue = R"({
+const char* kRouteVenue = R"({
   "id": 9, "name": "Routes",
   "pathTypes": [{"id": 1, "name": "Walkway"}, {"id": 3, "name": "Elevator", "accessibility": 0, "cost": 5}],
   "maps": [
@@ -53,7 +53,7 @@ std::string svgWith(const std::string& wall) {
            wall + "</svg>";
 }
 
-WyvoActiveVenuePtr loadVenue() {
+WyvoActiveVenuePtr loadRouteVenue() {
     ns::LogCapture quiet;  // map 3 is a separate part of the graph
     auto files = [](const std::string& rel) -> std::optional<std::string> {
         if (rel == "walls1.svg")
@@ -63,7 +63,7 @@ WyvoActiveVenuePtr loadVenue() {
         if (rel == "plain.svg") return svgWith("");
         return std::nullopt;
     };
-    return WyvoVenueLoader::load(kVenue, files, "/bundle").venue;
+    return WyvoVenueLoader::load(kRouteVenue, files, "/bundle").venue;
 }
 
 std::vector<std::int64_t> idsOf(const WyvoPathPerFloorPtr& leg) {
@@ -104,7 +104,7 @@ class WyvoControllerRoutesTest : public testing::EngineTest {
         return out;
     }
 
-    WyvoActiveVenuePtr venue = loadVenue();
+    WyvoActiveVenuePtr venue = loadRouteVenue();
     WyvoCanvasRef canvas = WyvoCanvas::create(cg::Rect::make(0, 0, 320, 480));
     WyvoControllerRef controller = WyvoController::initWithCanvas(canvas, venue);
     std::vector<ns::Dict> posts;

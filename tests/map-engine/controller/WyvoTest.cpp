@@ -17,7 +17,7 @@ using testing::EngineTest;
 
 const std::string kVenues = std::string(WYVO_SOURCE_DIR) + "/tests/map-engine/controller/fixtures/venues";
 
-struct RecordingDelegate : WyvoDelegate {
+struct RecordingWyvoDelegate : WyvoDelegate {
     std::vector<std::string> calls;
     std::vector<WyvoErrorPtr> initErrors;
     static std::string describe(const WyvoErrorPtr& e) {
@@ -59,7 +59,7 @@ class WyvoStartTest : public EngineTest {
         pump();
         return wyvo;
     }
-    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<RecordingWyvoDelegate> delegate = std::make_shared<RecordingWyvoDelegate>();
 };
 
 TEST_F(WyvoStartTest, starts_on_the_venue_and_shows_the_centred_default_map) {
@@ -123,7 +123,7 @@ TEST_F(WyvoStartTest, option_errors_are_reported_after_creation_and_start_nothin
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        delegate = std::make_shared<RecordingDelegate>();
+        delegate = std::make_shared<RecordingWyvoDelegate>();
         shownMaps.clear();
         auto options = validOptions();
         c.change(*options);
@@ -163,7 +163,7 @@ TEST_F(WyvoStartTest, building_and_first_map_choices) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.buildingId) + " " + std::to_string(c.showDefaultMap) + " " +
                      std::to_string(c.showMapWithId));
-        delegate = std::make_shared<RecordingDelegate>();
+        delegate = std::make_shared<RecordingWyvoDelegate>();
         shownMaps.clear();
         auto options = validOptions();
         options->buildingId = c.buildingId;
@@ -185,7 +185,7 @@ TEST_F(WyvoStartTest, data_service_errors_are_logged_and_reported) {
     };
     for (const auto& c : std::vector<Case>{{6, -1, "Error Populating Venue "}, {5, 99, "Error Populating Building "}}) {
         SCOPED_TRACE(c.logPrefix);
-        delegate = std::make_shared<RecordingDelegate>();
+        delegate = std::make_shared<RecordingWyvoDelegate>();
         auto options = validOptions();
         options->venueId = c.venueId;
         options->buildingId = c.buildingId;

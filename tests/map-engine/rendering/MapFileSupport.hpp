@@ -15,4 +15,9 @@ inline std::string readFile(const std::filesystem::path& path) {
     return out.str();
 }
 
+// A file of the reader's fixtures (tests/map-engine/rendering/fixtures).
+inline std::string fixture(const std::string& name) {
+    return readFile(std::string(WYVO_SOURCE_DIR) + "/tests/map-engine/rendering/fixtures/" + name);
+}
+
 }  // namespace wyvo::test

@@ -5,7 +5,6 @@
 // every other shape as it was read.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "MapFileSupport.hpp"
+#include "SameBits.hpp"
 #include "map-engine/rendering/WyvoSVGParser.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/ui/GraphicsContext.hpp"
@@ -97,9 +97,7 @@ std::vector<ShapeRef> read(const std::string& svg) {
     return out;
 }
 
-bool sameBits(double a, double b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+using test::sameBits;
 
 // What a shape layer draws with, compared in every bit.
 struct Look {

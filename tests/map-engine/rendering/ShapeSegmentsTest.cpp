@@ -26,7 +26,7 @@
 #include "platform/foundation/Log.hpp"
 #include "tools/floormap-gen/FloorMapGenerator.hpp"
 
-using namespace wyvo;
+namespace wyvo {
 
 namespace {
 
@@ -323,3 +323,5 @@ TEST(SegmentStore, shapes_of_sample_maps_keep_the_segments_worked_out_directly) 
     }
     EXPECT_GT(checked, 100u);
 }
+
+}  // namespace wyvo

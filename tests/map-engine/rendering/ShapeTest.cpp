@@ -19,7 +19,7 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/Number.hpp"
 
-using namespace wyvo;
+namespace wyvo {
 
 namespace {
 
@@ -362,3 +362,5 @@ TEST(Shape, six_decimal_rounding_equals_reading_the_written_text) {
         ASSERT_TRUE(same(Shape::sixDecimals(v), viaText(v))) << v;
     }
 }
+
+}  // namespace wyvo

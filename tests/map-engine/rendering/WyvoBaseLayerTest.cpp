@@ -10,7 +10,7 @@
 #include "map-engine/rendering/WyvoBaseLayer.hpp"
 #include "platform/foundation/Log.hpp"
 
-using namespace wyvo;
+namespace wyvo {
 
 namespace {
 
@@ -186,3 +186,5 @@ TEST(MapLayerTest, a_layer_holds_shapes_by_name_and_keeps_the_fields_it_is_given
 }
 
 }  // namespace
+
+}  // namespace wyvo

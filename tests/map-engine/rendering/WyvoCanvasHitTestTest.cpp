@@ -18,7 +18,7 @@
 #include "platform/ui/GestureDriver.hpp"
 #include "platform/ui/ViewAnimation.hpp"
 
-using namespace wyvo;
+namespace wyvo {
 using wyvo::testing::readFixture;
 using wyvo::testing::WatchedCanvas;
 
@@ -114,10 +114,7 @@ class WyvoCanvasHitTestTest : public ::testing::Test {
     ShapeRef firstUnit;
 };
 
-void expectNear(cg::Point actual, cg::Point expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-6);
-    EXPECT_NEAR(actual.y, expected.y, 1e-6);
-}
+using wyvo::testing::expectNear;
 
 TEST_F(WyvoCanvasHitTestTest, a_tap_reports_the_unit_and_the_map_point_under_any_zoom_and_rotation) {
     struct Case {
@@ -299,3 +296,5 @@ TEST_F(WyvoCanvasHitTestTest, layer_names_and_look_ups_answer_for_base_layers_on
 }
 
 }  // namespace
+
+}  // namespace wyvo

@@ -16,7 +16,7 @@
 #include "platform/graphics/Animation.hpp"
 #include "platform/ui/ViewAnimation.hpp"
 
-using namespace wyvo;
+namespace wyvo {
 using wyvo::testing::makeMap;
 using wyvo::testing::readFixture;
 
@@ -278,3 +278,5 @@ TEST_F(WyvoCanvasIconsTest, a_zero_speed_sets_transforms_at_once_and_a_positive_
 }
 
 }  // namespace
+
+}  // namespace wyvo

@@ -11,7 +11,7 @@
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/ui/ViewAnimation.hpp"
 
-using namespace wyvo;
+namespace wyvo {
 using wyvo::testing::makeMap;
 using wyvo::testing::WatchedCanvas;
 
@@ -31,9 +31,7 @@ class WyvoCanvasTest : public ::testing::Test {
     std::shared_ptr<ns::ManualClock> clock = std::make_shared<ns::ManualClock>(100);
 };
 
-double degreesOf(const cg::AffineTransform& t) {
-    return std::atan2(t.b, t.a) * 180 / std::numbers::pi;
-}
+using wyvo::testing::degreesOf;
 
 TEST_F(WyvoCanvasTest, set_up_gives_the_zoom_limits_the_delegate_and_the_recognisers) {
     const auto canvas = WyvoCanvas::create(cg::Rect::make(0, 0, 320, 480));
@@ -275,3 +273,5 @@ TEST_F(WyvoCanvasTest, nothing_happens_before_a_map_is_shown) {
 }
 
 }  // namespace
+
+}  // namespace wyvo

@@ -1,8 +1,12 @@
 #pragma once
 // A canvas whose passes over placed objects can be watched, a map delegate that records what it hears,
 // and small maps to show.
+#include <gtest/gtest.h>
+
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +18,15 @@
 #include "map-engine/rendering/WyvoRenderingKitDelegate.hpp"
 
 namespace wyvo::testing {
+
+// The turn of a transform in degrees, counterclockwise from the x axis.
+inline double degreesOf(const cg::AffineTransform& t) { return std::atan2(t.b, t.a) * 180 / std::numbers::pi; }
+
+// Points equal within `eps` in x and y.
+inline void expectNear(cg::Point actual, cg::Point expected, double eps = 1e-6) {
+    EXPECT_NEAR(actual.x, expected.x, eps);
+    EXPECT_NEAR(actual.y, expected.y, eps);
+}
 
 inline std::string withNumber(const char* what, double value) {
     char text[64];

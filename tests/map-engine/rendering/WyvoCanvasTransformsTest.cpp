@@ -12,7 +12,7 @@
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/ui/ViewAnimation.hpp"
 
-using namespace wyvo;
+namespace wyvo {
 using wyvo::testing::kAllPlacedObjects;
 using wyvo::testing::makeMap;
 using wyvo::testing::RecordingMapDelegate;
@@ -22,14 +22,9 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-double degreesOf(const cg::AffineTransform& t) {
-    return std::atan2(t.b, t.a) * 180 / kPi;
-}
+using wyvo::testing::degreesOf;
 
-void expectNear(cg::Point actual, cg::Point expected, double eps = 1e-6) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-}
+using wyvo::testing::expectNear;
 
 std::vector<std::string> concat(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -367,3 +362,5 @@ TEST(WyvoCanvasRestrictedTest, a_rotation_under_a_restrict_rectangle_turns_about
     EXPECT_NEAR(after.y, before.y, 1e-6);
     ns::RunLoop::main().resetForTesting();
 }
+
+}  // namespace wyvo

@@ -1,24 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <numbers>
 #include <random>
 
+#include "SameBits.hpp"
 #include "corekit/WyvoUtils.hpp"
 #include "map-engine/rendering/WyvoLabelPassMath.hpp"
 
 namespace wyvo {
 namespace {
 
-bool sameBits(double a, double b) {
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-bool sameBits(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
+using test::sameBits;
 bool sameBits(const cg::Rect& a, const cg::Rect& b) {
     return sameBits(a.origin.x, b.origin.x) && sameBits(a.origin.y, b.origin.y) &&
            sameBits(a.size.width, b.size.width) && sameBits(a.size.height, b.size.height);

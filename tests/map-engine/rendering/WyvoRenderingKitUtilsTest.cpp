@@ -85,7 +85,7 @@ TEST(WyvoRenderingKitUtils, pointInPolygonUsesTheEvenOddRule) {
         {&bowTie, {2, 5}, true}, {&bowTie, {5, 2}, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.p.x << "," << c.p.y);
+        SCOPED_TRACE(::testing::Message() << c.p.x << "," << c.p.y);
         EXPECT_EQ(WyvoRenderingKitUtils::pointInPolygon(c.p, *c.polygon), c.inside);
     }
     EXPECT_FALSE(WyvoRenderingKitUtils::pointInPolygon({0, 0}, {}));

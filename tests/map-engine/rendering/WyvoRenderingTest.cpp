@@ -13,7 +13,7 @@
 #include "platform/foundation/RunLoop.hpp"
 #include "WyvoCanvasTestSupport.hpp"
 
-using namespace wyvo;
+namespace wyvo {
 using wyvo::testing::readFixture;
 
 namespace {
@@ -241,3 +241,5 @@ TEST(WyvoRenderingWithoutCanvas, a_render_kit_without_canvas_says_so_and_shows_n
 }
 
 }  // namespace
+
+}  // namespace wyvo

@@ -148,7 +148,7 @@ std::string describe(const std::vector<ShapeRef>& shapes) {
     return out;
 }
 
-std::string readMap(WyvoSVGParser& parser, const std::string& svg) {
+std::string describeMap(WyvoSVGParser& parser, const std::string& svg) {
     std::string out;
     parser.parseMapWithSVG(svg, [&](cg::Rect frame, std::optional<std::vector<ShapeRef>> shapes,
                                     std::optional<ns::Dict> styles, std::optional<ns::Error> error) {
@@ -398,7 +398,7 @@ TEST(WyvoSVGParserDocuments, reads_awkward_map_documents_as_before) {
     auto parser = std::make_shared<WyvoSVGParser>();  // one reader for all: each read starts afresh
     for (const Case& c : mapCases()) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(readMap(*parser, c.svg), c.expected);
+        EXPECT_EQ(describeMap(*parser, c.svg), c.expected);
     }
 }
 
@@ -459,7 +459,7 @@ TEST(WyvoSVGParserDocuments, reads_the_sample_floor_map_as_before) {
         readFile(std::string(WYVO_SOURCE_DIR) + "/tests/map-engine/rendering/fixtures/floor.svg");
     ASSERT_FALSE(svg.empty());
     WyvoSVGParser parser;
-    const std::string description = readMap(parser, svg);
+    const std::string description = describeMap(parser, svg);
     EXPECT_EQ(fingerprint(description), 14254106540352962793u) << description.substr(0, 2000);
 }
 

@@ -2,12 +2,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "MapFileSupport.hpp"
 #include "map-engine/rendering/Path.hpp"
 #include "map-engine/rendering/WyvoIconView.hpp"
 #include "map-engine/rendering/WyvoSVGParser.hpp"
@@ -18,13 +17,7 @@ namespace {
 
 using ::testing::ElementsAre;
 
-std::string fixture(const std::string& name) {
-    std::ifstream in(std::string(WYVO_SOURCE_DIR) + "/tests/map-engine/rendering/fixtures/" + name,
-                     std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using test::fixture;
 
 TEST(WyvoSVGParserIcon, an_icon_becomes_a_template_with_its_layer_styles) {
     ns::LogCapture log;

@@ -28,9 +28,7 @@ using ::testing::HasSubstr;
 
 using test::readFile;
 
-std::string fixture(const std::string& name) {
-    return readFile(std::string(WYVO_SOURCE_DIR) + "/tests/map-engine/rendering/fixtures/" + name);
-}
+using test::fixture;
 
 struct MapResult {
     int calls = 0;

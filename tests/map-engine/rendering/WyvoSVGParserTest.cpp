@@ -9,7 +9,7 @@
 #include "map-engine/rendering/WyvoSVGParser.hpp"
 #include "platform/foundation/Log.hpp"
 
-using namespace wyvo;
+namespace wyvo {
 
 namespace {
 
@@ -250,3 +250,5 @@ TEST(WyvoSVGParser, iconLayerStylesAreSharedByTheirShapes) {
     const auto bg = WyvoSVGParser::deriveIconElementStyle("background", styles, given, allStyles);
     EXPECT_EQ(bg.style, preset);
 }
+
+}  // namespace wyvo

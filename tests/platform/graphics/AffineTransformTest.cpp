@@ -2,17 +2,14 @@
 
 #include <numbers>
 
+#include "GraphicsTestSupport.hpp"
 #include "platform/graphics/AffineTransform.hpp"
 
 namespace cg {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
-
-void expectNear(Point actual, Point expected) {
-    EXPECT_NEAR(actual.x, expected.x, 1e-9);
-    EXPECT_NEAR(actual.y, expected.y, 1e-9);
-}
+using ca::test::expectNear;
+using ca::test::kPi;
 
 TEST(AffineTransformTest, ConcatAppliesFirstThenSecond) {
     const AffineTransform t = AffineTransform::makeTranslation(10, 0);

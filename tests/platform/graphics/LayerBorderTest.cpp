@@ -5,39 +5,25 @@
 #include <memory>
 #include <string>
 
+#include "GraphicsTestSupport.hpp"
 #include "platform/graphics/Renderer.hpp"
 #include "platform/graphics/ShapeLayer.hpp"
 #include "platform/graphics/Transaction.hpp"
 
 namespace {
 
-constexpr ca::Color kRed = ca::Color::make(1, 0, 0);
-constexpr ca::Color kBlue = ca::Color::make(0, 0, 1);
-constexpr ca::Color kGrey = ca::Color::make(2.0 / 3, 2.0 / 3, 2.0 / 3);
-constexpr ca::Color kWhite = ca::Color::make(1, 1, 1);
+using ca::test::expectSamples;
+using ca::test::kBlue;
+using ca::test::kRed;
+using ca::test::kWhite;
 
-bool near(const ca::Color& a, const ca::Color& b) {
-    return std::abs(a.red - b.red) <= 0.02 && std::abs(a.green - b.green) <= 0.02 &&
-           std::abs(a.blue - b.blue) <= 0.02 && std::abs(a.alpha - b.alpha) <= 0.02;
-}
+constexpr ca::Color kGrey = ca::Color::make(2.0 / 3, 2.0 / 3, 2.0 / 3);
 
 std::shared_ptr<ca::Layer> plain(const cg::Rect& frame, std::optional<ca::Color> background) {
     auto layer = std::make_shared<ca::Layer>();
     layer->setFrame(frame);
     layer->setBackgroundColor(background);
     return layer;
-}
-
-struct Sample {
-    int x, y;
-    ca::Color color;
-};
-
-void expectSamples(const cg::Image& image, std::initializer_list<Sample> samples) {
-    for (const auto& s : samples) {
-        SCOPED_TRACE("pixel " + std::to_string(s.x) + "," + std::to_string(s.y));
-        EXPECT_TRUE(near(image.pixel(s.x, s.y), s.color));
-    }
 }
 
 TEST(LayerBorder, a_border_runs_inside_the_bounds_above_the_sublayers) {

@@ -7,13 +7,15 @@
 #include <utility>
 #include <vector>
 
+#include "GraphicsTestSupport.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/graphics/Path.hpp"
 
 namespace cg {
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using ca::test::kPi;
+
 using Kind = PathElement::Kind;
 
 void expectRectNear(const Rect& actual, const Rect& expected, double tol, const std::string& what) {

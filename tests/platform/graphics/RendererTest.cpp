@@ -11,15 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "GraphicsTestSupport.hpp"
 #include "platform/graphics/CairoContext.hpp"
 #include "platform/graphics/Renderer.hpp"
 #include "platform/graphics/ShapeLayer.hpp"
 
 namespace {
 
-constexpr ca::Color kRed = ca::Color::make(1, 0, 0);
-constexpr ca::Color kBlue = ca::Color::make(0, 0, 1);
-constexpr ca::Color kWhite = ca::Color::make(1, 1, 1);
+using ca::test::colorNear;
+using ca::test::expectSamples;
+using ca::test::kBlue;
+using ca::test::kRed;
+using ca::test::kWhite;
+using ca::test::Sample;
 
 std::shared_ptr<ca::ShapeLayer> rectLayer(const cg::Rect& rect, std::optional<ca::Color> fill) {
     auto layer = std::make_shared<ca::ShapeLayer>();
@@ -28,28 +32,6 @@ std::shared_ptr<ca::ShapeLayer> rectLayer(const cg::Rect& rect, std::optional<ca
     layer->setPath(path);
     layer->setFillColor(fill);
     return layer;
-}
-
-::testing::AssertionResult colorNear(const ca::Color& actual, const ca::Color& expected, double eps = 0.02) {
-    if (std::abs(actual.red - expected.red) <= eps && std::abs(actual.green - expected.green) <= eps &&
-        std::abs(actual.blue - expected.blue) <= eps && std::abs(actual.alpha - expected.alpha) <= eps)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "(" << actual.red << ", " << actual.green << ", " << actual.blue << ", " << actual.alpha
-           << ") instead of (" << expected.red << ", " << expected.green << ", " << expected.blue << ", "
-           << expected.alpha << ")";
-}
-
-struct Sample {
-    int x, y;
-    ca::Color color;
-};
-
-void expectSamples(const cg::Image& image, std::initializer_list<Sample> samples) {
-    for (const auto& s : samples) {
-        SCOPED_TRACE("pixel " + std::to_string(s.x) + "," + std::to_string(s.y));
-        EXPECT_TRUE(colorNear(image.pixel(s.x, s.y), s.color));
-    }
 }
 
 TEST(Renderer, fills_and_strokes_shape_layers_with_their_settings) {

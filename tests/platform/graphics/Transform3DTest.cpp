@@ -3,16 +3,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "GraphicsTestSupport.hpp"
 #include "platform/graphics/Transform3D.hpp"
 
 using ca::Transform3D;
 
 namespace {
 
-void expectNear(cg::Point a, cg::Point b) {
-    EXPECT_NEAR(a.x, b.x, 1e-9);
-    EXPECT_NEAR(a.y, b.y, 1e-9);
-}
+using ca::test::expectNear;
 
 }  // namespace
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "SceneTestSupport.hpp"
 #include "platform/scene/SCNMatrix4.hpp"
 
 using namespace scn;
@@ -11,11 +12,7 @@ namespace {
 
 constexpr float kQuarter = std::numbers::pi_v<float> / 2;
 
-void expectNear(const SCNVector3& actual, const SCNVector3& expected, float eps = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
+using scn::test::expectNear;
 
 }  // namespace
 

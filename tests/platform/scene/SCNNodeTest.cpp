@@ -3,6 +3,7 @@
 
 #include <numbers>
 
+#include "SceneTestSupport.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/scene/SCNNode.hpp"
 #include "platform/scene/SCNScene.hpp"
@@ -14,11 +15,7 @@ namespace {
 
 constexpr float kPi = std::numbers::pi_v<float>;
 
-void expectNear(const SCNVector3& actual, const SCNVector3& expected, float eps = 1e-5f) {
-    EXPECT_NEAR(actual.x, expected.x, eps);
-    EXPECT_NEAR(actual.y, expected.y, eps);
-    EXPECT_NEAR(actual.z, expected.z, eps);
-}
+using scn::test::expectNear;
 
 }  // namespace
 
