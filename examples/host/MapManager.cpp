@@ -1,3 +1,4 @@
+#include "examples/host/MainLoop.hpp"
 #include "examples/host/MapManager.hpp"
 
 #include <cstdio>
@@ -33,13 +34,6 @@ void run(double seconds) {
     loop.runUntilIdle();
 }
 
-bool runUntil(const bool& done, double seconds) {
-    auto& loop = ns::RunLoop::main();
-    const double end = loop.now() + seconds;
-    while (!done && loop.now() < end) loop.advance(0.01);
-    return done;
-}
-
 // The AR position (metres from the start point) of a map point on a floor of `pxPerMeter`.
 scn::SCNVector3 arPosition(cg::Point mapPoint, double pxPerMeter) {
     return {static_cast<float>((kStart.x - mapPoint.x) / pxPerMeter), 0,
@@ -64,7 +58,7 @@ bool runMapManager(const std::string& host, const std::string& outDir) {
             failure = error;
             done = true;
         });
-        if (!runUntil(done, 30)) {
+        if (!runMainLoopUntil(done, 30)) {
             std::fprintf(stderr, "map manager: the map did not start in time\n");
             return false;
         }

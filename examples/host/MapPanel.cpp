@@ -1,3 +1,4 @@
+#include "examples/host/MainLoop.hpp"
 #include "examples/host/MapPanel.hpp"
 
 #include <algorithm>
@@ -18,11 +19,6 @@
 namespace wyvo::host {
 
 namespace {
-
-void drain(double seconds) {
-    ns::RunLoop::main().advance(seconds);
-    ns::RunLoop::main().runUntilIdle();
-}
 
 // The phone held at `degrees` of pitch until the panel has had a posture sample and its animation ended.
 void holdPhoneAt(double degrees) {

@@ -1,3 +1,4 @@
+#include "examples/host/MainLoop.hpp"
 #include "examples/host/NavigationWalk.hpp"
 
 #include <algorithm>
@@ -18,12 +19,6 @@ namespace wyvo::host {
 namespace {
 
 constexpr const char* kShopName = "Tidal Shoes";
-
-// Runs what is due on the main loop, moving its clock on by `seconds`.
-void drain(double seconds) {
-    ns::RunLoop::main().advance(seconds);
-    ns::RunLoop::main().runUntilIdle();
-}
 
 bool writeCanvas(const WyvoController& controller, const std::string& path) {
     const auto& canvas = controller.stage();

@@ -1,3 +1,4 @@
+#include "examples/host/MainLoop.hpp"
 #include "examples/host/RouteChoiceByTap.hpp"
 
 #include <cstdio>
@@ -13,13 +14,6 @@
 namespace wyvo::host {
 
 namespace {
-
-bool runMainLoopUntil(const bool& done, double seconds) {
-    auto& loop = ns::RunLoop::main();
-    const double end = loop.now() + seconds;
-    while (!done && loop.now() < end) loop.advance(0.01);
-    return done;
-}
 
 // Hears the tap while it borrows the engine's delegate.
 struct TapListener : WyvoDelegate {

@@ -1,3 +1,4 @@
+#include "examples/host/MainLoop.hpp"
 #include "examples/host/RouteToPng.hpp"
 
 #include <filesystem>
@@ -10,13 +11,6 @@
 namespace wyvo::host {
 
 namespace {
-
-bool runMainLoopUntil(const bool& done, double seconds) {
-    auto& loop = ns::RunLoop::main();
-    const double end = loop.now() + seconds;
-    while (!done && loop.now() < end) loop.advance(0.01);
-    return done;
-}
 
 // The map of the destination's first waypoint (its route target); -1 when it has none.
 std::int64_t firstMapOf(const WyvoDestination& destination) {

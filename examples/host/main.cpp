@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "examples/host/MainLoop.hpp"
 #include "map-engine/controller/Wyvo.hpp"
 #include "examples/host/ARViews.hpp"
 #include "examples/host/CanvasToPng.hpp"
@@ -52,16 +53,10 @@
 
 namespace {
 
+using wyvo::host::runMainLoopUntil;
+
 constexpr std::int64_t kSampleVenueId = 1;
 const std::string kSampleVenue = std::string(WYVO_SOURCE_DIR) + "/samples/venue";
-
-// Runs the main queue until `done` turns true or the time runs out.
-bool runMainLoopUntil(const bool& done, double seconds) {
-    auto& loop = ns::RunLoop::main();
-    const double end = loop.now() + seconds;
-    while (!done && loop.now() < end) loop.advance(0.01);
-    return done;
-}
 
 const char* floorName(const wyvo::WyvoActiveVenue& venue, std::int64_t mapId) {
     for (const auto& building : venue.buildings.getAll())

@@ -63,11 +63,6 @@ bool hits(const ca::ShapeLayer& layer, cg::Point pointInWayfindLayer) {
     return cg::strokedOutlineContains(*layer.path(), layer.lineWidth() + kTapAllowance, local);
 }
 
-std::optional<ca::Color> layerColor(const std::optional<ui::Color>& color) {
-    if (!color) return std::nullopt;
-    return ui::layerColor(*color);
-}
-
 }  // namespace
 
 std::shared_ptr<WyvoChangeRoute> WyvoChangeRoute::initWithRendererObject(
@@ -162,8 +157,8 @@ void WyvoChangeRoute::styleLayer(const ca::ShapeLayerRef& layer, bool isOptimal)
     if (!layer || !style) return;
     layer->setZPosition(isOptimal ? 2 : 1);
     layer->setValue(kRouteKey, std::string(isOptimal ? "optimal" : "alternative"));
-    layer->setFillColor(layerColor(style->getFillColor()));
-    layer->setStrokeColor(layerColor(style->getStrokeColor()));
+    layer->setFillColor(ui::layerColor(style->getFillColor()));
+    layer->setStrokeColor(ui::layerColor(style->getStrokeColor()));
     layer->setLineWidth(style->getLineWidth());
 }
 

@@ -1,6 +1,5 @@
 // The map controller: layers, shapes and gestures, and the unit lookups.
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <utility>
 
@@ -8,16 +7,11 @@
 #include "map-engine/rendering/MapLayer.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "platform/foundation/Text.hpp"
 
 namespace wyvo {
 
 namespace {
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
-}
 
 // Adds (once) or removes the name in the array under `key`; the array is made with its first name.
 void rememberName(ns::Dict& states, const char* key, const std::string& name, bool keep) {
@@ -175,7 +169,7 @@ void WyvoController::setLayerHidden(const std::string& layerName, bool hidden) {
             if (auto layer = WyvoCanvas::getMapLayerWithName(layerName, weakMap.lock())) layer->setHidden(hidden);
         });
     }
-    rememberName(statesDictionary_, "invisible", lowercased(layerName), hidden);
+    rememberName(statesDictionary_, "invisible", ns::lowercase(layerName), hidden);
 }
 
 void WyvoController::hideLayer(const std::string& layerName) {
@@ -198,7 +192,7 @@ void WyvoController::setLayerInteractivity(const std::string& layerName, bool in
                 layer->setUserInteractionEnabled(interactive);
             }
         }
-        rememberName(self->statesDictionary_, "interactive", lowercased(layerName), interactive);
+        rememberName(self->statesDictionary_, "interactive", ns::lowercase(layerName), interactive);
     });
 }
 

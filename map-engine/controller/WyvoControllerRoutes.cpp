@@ -37,11 +37,6 @@ ui::Color red() {
     return ui::Color::fromRGBA(1, 0, 0, 1);
 }
 
-std::optional<ca::Color> layerColor(const std::optional<ui::Color>& color) {
-    if (!color) return std::nullopt;
-    return ui::layerColor(*color);
-}
-
 }  // namespace
 
 // Requests --------------------------------------------------------------------------------------------
@@ -378,8 +373,8 @@ ca::ShapeLayerRef WyvoController::makeRouteLayer(const WyvoPathPerFloorPtr& leg,
             }
             break;
     }
-    layer->setFillColor(layerColor(fill));
-    layer->setStrokeColor(layerColor(stroke));
+    layer->setFillColor(ui::layerColor(fill));
+    layer->setStrokeColor(ui::layerColor(stroke));
     layer->setLineWidth(width);
 
     auto animation = ca::BasicAnimation::animationWithKeyPath("strokeEnd");

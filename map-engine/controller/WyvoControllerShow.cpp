@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/NotificationCenter.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "platform/foundation/Text.hpp"
 #include "platform/ui/ImageView.hpp"
 
 namespace wyvo {
@@ -45,12 +46,6 @@ bool containsName(const ns::Value& names, const std::string& name) {
     if (!array) return false;
     return std::any_of(array->begin(), array->end(),
                        [&](const ns::Value& v) { return v.asString() && *v.asString() == name; });
-}
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // The address documents made from SVG backgrounds resolve relative references against: the
@@ -247,7 +242,7 @@ void WyvoController::finishShow(const WyvoMapPtr& map, const ui::ViewRef& backgr
         const ns::Value& invisible = statesDictionary_.get("invisible");
         const ns::Value& interactive = statesDictionary_.get("interactive");
         for (const auto& layer : baseLayer->getAllLayers()) {
-            const std::string name = lowercased(layer->name());
+            const std::string name = ns::lowercase(layer->name());
             layer->setHidden(containsName(invisible, name));
             const bool isInteractive = containsName(interactive, name);
             layer->setInteractive(isInteractive);

@@ -7,6 +7,7 @@
 
 #include "map-engine/controller/WyvoNavigation.hpp"
 #include "map-engine/controller/WyvoSurroundingDefinition.hpp"
+#include "map-engine/controller/OptionNames.hpp"
 
 namespace wyvo {
 
@@ -22,16 +23,6 @@ int wholeNumberOption(const ns::Dict& options, std::string_view key, int fallbac
     constexpr float kLow = static_cast<float>(std::numeric_limits<int>::min());
     constexpr float kHigh = 2147483520.0f;  // the largest float below 2^31
     return static_cast<int>(std::clamp(f, kLow, kHigh));
-}
-
-// An array option of layer names; entries that are not text are left out.
-void readNames(const ns::Dict& options, std::string_view key, std::vector<std::string>& names) {
-    const ns::Value* value = options.find(key);
-    if (!value || !value->asArray()) return;
-    names.clear();
-    for (const ns::Value& entry : *value->asArray()) {
-        if (const std::string* name = entry.asString()) names.push_back(*name);
-    }
 }
 
 }  // namespace

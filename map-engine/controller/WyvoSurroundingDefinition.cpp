@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "map-engine/controller/OptionNames.hpp"
+
 namespace wyvo {
 
 namespace {
@@ -9,14 +11,6 @@ namespace {
 void readWholeNumber(const ns::Dict& dictionary, std::string_view key, int& field) {
     const ns::Value* value = dictionary.find(key);
     if (value && (value->isNumber() || value->isString())) field = value->intValue();
-}
-
-void readNames(const ns::Dict& dictionary, std::string_view key, std::vector<std::string>& names) {
-    const ns::Value* value = dictionary.find(key);
-    if (!value || !value->asArray()) return;
-    names.clear();
-    for (const ns::Value& entry : *value->asArray())
-        if (const std::string* name = entry.asString()) names.push_back(*name);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ inline constexpr std::string_view kMapTextLabelLayerName = "mapTextLabelLayer";
 inline constexpr std::string_view kMapImageLabelLayerName = "mapImageLabelLayer";
 inline constexpr std::string_view kComponentsLayerName = "componentsLayer";
 inline constexpr std::string_view kUserLocationLayerName = "userLocationLayer";
+inline constexpr std::string_view kIconsLayerName = "iconsLayer";
 
 class WyvoBaseLayer : public ui::View {
   public:

@@ -12,8 +12,6 @@ namespace wyvo {
 
 namespace {
 
-constexpr std::string_view kIconsLayerName = "iconsLayer";
-
 // The point of the layer's superlayer space seen in the layer's own space: through its position, the
 // inverse of its transform, its anchor point and bounds origin (as the renderer draws it).
 bool pointInLayerSpace(const ca::Layer& layer, cg::Point point, cg::Point& local) {

@@ -23,7 +23,6 @@ namespace wyvo {
 
 namespace {
 
-constexpr std::string_view kIconsLayerName = "iconsLayer";
 // Marks an icons layer with the icon set it was made from.
 constexpr const char* kIconsGenerationKey = "wyvoIconsGeneration";
 

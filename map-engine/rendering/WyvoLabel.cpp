@@ -20,10 +20,6 @@ namespace {
 
 const cg::AffineTransform kQuarterTurn = cg::AffineTransform::makeRotation(std::numbers::pi / 2);
 
-cg::Size measure(const std::string& text, const ui::Font& font) {
-    return ui::TextMeasurer::defaultMeasurer()->sizeOfText(text, font.fontName(), font.pointSize());
-}
-
 bool isValidUTF8(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
@@ -263,7 +259,7 @@ void WyvoLabel::renderTextLabel() {
     view->setTextAlignment(ui::TextAlignment::center);
     const ui::Font f = drawingFont();
     view->setFont(f);
-    const cg::Size size = measure(*text, f);
+    const cg::Size size = ui::sizeOfText(*text, f);
     view->setFrame(cg::Rect::make(0, 0, size.width, size.height));
     const cg::Point origin = frame().origin;
     setFrame(cg::Rect::make(origin.x, origin.y, size.width, size.height));
@@ -440,7 +436,7 @@ void WyvoLabel::contentScaleFactorChanged(double s, float m) {
         base = font;
     const ui::Font scaled = base ? base->fontWithSize(static_cast<float>(base->pointSize()) / s)
                                  : ui::Font::systemFontOfSize(17 / s);
-    const cg::Size size = measure(textLabel->text(), scaled);
+    const cg::Size size = ui::sizeOfText(textLabel->text(), scaled);
     const cg::Rect box = textLabel->frame();
     const bool fits = std::ceil(static_cast<float>(isRotated ? size.height : size.width)) <= box.size.width &&
                       std::ceil(static_cast<float>(isRotated ? size.width : size.height)) <= box.size.height &&

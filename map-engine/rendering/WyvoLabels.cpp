@@ -9,14 +9,6 @@
 
 namespace wyvo {
 
-namespace {
-
-cg::Size measure(const std::string& text, const ui::Font& font) {
-    return ui::TextMeasurer::defaultMeasurer()->sizeOfText(text, font.fontName(), font.pointSize());
-}
-
-}  // namespace
-
 WyvoLabelRef WyvoLabels::createLabelForUnitId(std::int64_t unitId, std::optional<std::string> content,
                                               const cg::Rect& frame, std::vector<std::int64_t> mapIds,
                                               std::shared_ptr<const cg::Image> image, std::optional<std::string> uri,
@@ -53,7 +45,7 @@ void WyvoLabels::createMapLabels(const std::vector<WyvoMapLabelPtr>& labels, std
             }
             // Measured in the font it will be drawn with, so that it stays centred once drawn.
             const ui::Font drawing = textLabelFont ? textLabelFont->fontOrSystemFont() : mapfont;
-            cg::Size size = measure(d->name, drawing);
+            cg::Size size = ui::sizeOfText(d->name, drawing);
             std::optional<std::string> uri;
             for (const auto& resource : d->uris.getAll())
                 if (resource && resource->resourceType == "svg-image") {
@@ -124,7 +116,7 @@ void WyvoLabels::refitMapLabels(const ui::Font& font, const std::optional<ui::Co
         const ui::LabelRef text = label->textLabel;
         text->setTextAlignment(ui::TextAlignment::left);
         text->setLineBreakMode(ui::LineBreakMode::clip);
-        const cg::Size size = measure(text->text(), font);
+        const cg::Size size = ui::sizeOfText(text->text(), font);
         const std::weak_ptr<ui::Label> weakText = text;
         ns::MainQueue::async([weakText, size] {
             if (auto t = weakText.lock()) t->setFrame(cg::Rect::make(0, 0, size.width, size.height));

@@ -29,6 +29,11 @@ ca::Color layerColor(const Color& color) {
     return ca::Color::make(color.red(), color.green(), color.blue(), color.alpha());
 }
 
+std::optional<ca::Color> layerColor(const std::optional<Color>& color) {
+    if (!color) return std::nullopt;
+    return layerColor(*color);
+}
+
 Color colorFromLayer(const ca::Color& color) {
     return Color::fromRGBA(color.red, color.green, color.blue, color.alpha);
 }

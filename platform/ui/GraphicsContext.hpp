@@ -1,6 +1,8 @@
 #pragma once
 // The current drawing context of the UI layer: drawing code (a view's drawRect) paints into the context
 // on top of the stack, which whoever asks for the drawing (a renderer, a test) pushes first. Main thread.
+#include <optional>
+
 #include "platform/graphics/Context.hpp"
 #include "platform/graphics/Layer.hpp"
 #include "platform/ui/Color.hpp"
@@ -24,6 +26,7 @@ class GraphicsContextScope {
 
 // The UI colour as layers and contexts hold it, and back.
 ca::Color layerColor(const Color& color);
+std::optional<ca::Color> layerColor(const std::optional<Color>& color);  // none stays none
 Color colorFromLayer(const ca::Color& color);
 
 }  // namespace ui

@@ -1,6 +1,7 @@
 #include "platform/ui/TextMeasurer.hpp"
 
 #include "platform/ui/CairoTextMeasurer.hpp"
+#include "platform/ui/Font.hpp"
 
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
@@ -58,6 +59,10 @@ std::shared_ptr<const TextMeasurer> TextMeasurer::defaultMeasurer() {
 void TextMeasurer::setDefaultMeasurer(std::shared_ptr<const TextMeasurer> measurer) {
     std::lock_guard lock(defaultMutex());
     defaultSlot() = measurer ? std::move(measurer) : std::make_shared<CairoTextMeasurer>();
+}
+
+cg::Size sizeOfText(std::string_view text, const Font& font) {
+    return TextMeasurer::defaultMeasurer()->sizeOfText(text, font.fontName(), font.pointSize());
 }
 
 cg::Size FixedAdvanceTextMeasurer::sizeOfText(std::string_view text, std::string_view,

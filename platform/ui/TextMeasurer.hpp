@@ -13,6 +13,8 @@
 
 namespace ui {
 
+class Font;
+
 class TextMeasurer {
   public:
     virtual ~TextMeasurer() = default;
@@ -24,6 +26,9 @@ class TextMeasurer {
     // Replaces the default; null restores the built-in CairoTextMeasurer.
     static void setDefaultMeasurer(std::shared_ptr<const TextMeasurer> measurer);
 };
+
+// The size of `text` in the font's name and point size, by the default measurer.
+cg::Size sizeOfText(std::string_view text, const Font& font);
 
 // Every visible character advances by pointSize * advanceRatio; every line is pointSize *
 // lineHeightRatio high. The font name plays no part. An empty text is one empty line: width 0,
