@@ -6,9 +6,12 @@
 #include <algorithm>
 
 #include "ARScreenFixture.hpp"
+#include "ar/localization/CloudAnchorLocalization.hpp"
 #include "platform/ui/AlertController.hpp"
 #include "platform/ui/ControlDriver.hpp"
 #include "platform/ui/GestureDriver.hpp"
+#include "services/cloud-anchors/FakeCloudAnchorService.hpp"
+#include "tests/ar/localization/FakeNetworkable.hpp"
 
 namespace wyvo::testing {
 namespace {
@@ -164,6 +167,39 @@ TEST_F(ARLocalizationViewControllerTest,
     EXPECT_TRUE(screen->coachingOverlay()->lastChangeAnimated());
     EXPECT_EQ(localizer->resolving.size(), resolvesBefore + 1);
     EXPECT_EQ(localizer->resolving.back(), "a1");
+}
+
+TEST_F(ARLocalizationViewControllerTest,
+       a_badge_relocalization_that_times_out_leaves_the_first_localization_resolving) {
+    // The real localizer over a scriptable service: the session starts with limited tracking, so the
+    // badge shows before the first localization, and the user answers its question "OK".
+    auto service = std::make_shared<FakeCloudAnchorService>();
+    present(std::make_shared<CloudAnchorLocalization>(std::make_shared<FakeNetworkable>(), service));
+    startMap();
+    ASSERT_EQ(service->count("1.resolveCloudAnchor(a1)"), 1u);
+    map->userPosition = cg::Point{100, 200};
+    camera->track(arkit::ARTrackingState::limited, arkit::ARTrackingStateReason::initializing);
+    advance(0.1);
+    ui::GestureDriver::tap(*screen->arErrorView(), {10, 10});
+    advance(ui::ViewController::kTransitionDuration);
+    ASSERT_NE(screen->shownAlert(), nullptr);
+    ASSERT_TRUE(ui::ControlDriver::tapAlertAction(*screen->shownAlert(), "OK"));
+    advance(ui::ViewController::kTransitionDuration);
+    ASSERT_EQ(service->count("1.resolveCloudAnchor(a1)"), 2u) << "the relocalization's own resolve";
+
+    // The relocalization's anchor does not resolve within 30 s: its resolve alone is given up.
+    advance(ARLocalizationViewModel::kRelocalizationTimeout);
+    EXPECT_EQ(service->count("1.cancel(a1)"), 1u);
+    EXPECT_FALSE(ProgressOverlay::isShowing());
+    EXPECT_EQ(states.back(), Kind::localizing);
+
+    // The first localization's resolve still runs, and its success localizes the screen.
+    ASSERT_TRUE(service->completeResolve("a1", translation(1, 0, 0)));
+    settle();
+    EXPECT_EQ(states.back(), Kind::localized);
+    EXPECT_EQ(count(Kind::localized), 1);
+    ASSERT_NE(screen->anchorNode, nullptr);
+    EXPECT_NEAR(screen->anchorNode->position().x, 1, 1e-6);
 }
 
 TEST_F(ARLocalizationViewControllerTest, the_badges_ok_does_nothing_once_the_screen_is_gone) {
