@@ -32,6 +32,10 @@ std::string lowercased(std::string_view text) {
     return out;
 }
 
+bool isNear(cg::Point user, cg::Point point) {
+    return QXSorrelwindUtils::getDistanceBetween(user, point) <= kStepRadius;
+}
+
 // Two map ids by value, two absent ones counting as equal.
 bool sameMap(const std::optional<std::int64_t>& a, const std::optional<std::int64_t>& b) {
     return a == b;
@@ -209,13 +213,18 @@ void WyvoNavigationManager::updateNavigationInstructionIfNeeded(const WyvoMoving
         const auto step = getWaypointsOn(i);
         if (!step) continue;
         const auto& [start, end, instruction] = *step;
-        const bool acrossMaps =
-            !sameMap(start->mapId, end->mapId) && start->mapId && *start->mapId == markerMap;
+        const bool twoMaps = !sameMap(start->mapId, end->mapId);
+        const bool startsHere = twoMaps && start->mapId && *start->mapId == markerMap;
         const bool endsHere = end->mapId && *end->mapId == userMap;
-        if (!acrossMaps && !endsHere) continue;
-        if (!QXSorrelwindUtils::isPointCloseToLine(userLocation->position(), getPoint(*start), getPoint(*end),
-                                                   kStepRadius))
-            continue;
+        if (!startsHere && !endsHere) continue;
+        const cg::Point user = userLocation->position();
+        // A step between two maps joins pixels of two floors, so its segment means nothing on either:
+        // it is found near its own point on the user's map (its start there, or its end).
+        const bool found =
+            twoMaps
+                ? (startsHere && isNear(user, getPoint(*start))) || (endsHere && isNear(user, getPoint(*end)))
+                : QXSorrelwindUtils::isPointCloseToLine(user, getPoint(*start), getPoint(*end), kStepRadius);
+        if (!found) continue;
         updateNavigationInstructionIfNeeded(i);
         return;
     }

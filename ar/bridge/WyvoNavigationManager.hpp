@@ -70,9 +70,10 @@ class WyvoNavigationManager : public std::enable_shared_from_this<WyvoNavigation
     // Builds the lists of a route from its start waypoint and legs, shows step 0 and reports the first
     // instruction.
     void populateInstructions(const WyvoWaypointPtr& from, const WyvoRoute& paths);
-    // Follows the marker: the latest step whose segment passes within 12 map pixels of the marker
-    // (measured square to the segment) on one of the step's maps becomes current. Nothing while not
-    // navigating.
+    // Follows the marker: the latest step found near the marker on one of the step's maps becomes
+    // current. A step on one map is found within 12 map pixels of its segment (measured square to it); a
+    // step between two maps within 12 map pixels of its start (the marker on the start's map) or of its
+    // end (on the end's map). Nothing while not navigating.
     void updateNavigationInstructionIfNeeded(const WyvoMovingObjectRef& userLocation);
     // Lets go of the instruction generator: later routes get no instructions.
     void cleanup();
