@@ -422,6 +422,40 @@ TEST_F(WyvoNavigationManagerTest, a_stop_clears_the_route_and_a_new_route_report
     EXPECT_EQ(markerWrappers(), 1u);
 }
 
+TEST_F(WyvoNavigationManagerTest, a_stop_or_a_new_route_during_a_floor_switch_leaves_nothing_behind) {
+    // Step 3 ends on the upper floor, which is drawn on a later turn of the main queue; "End Route" (or
+    // the arrival) comes first.
+    place(101, {50, 250});
+    route(503);
+    pump();
+    place(101, {251, 240});
+    manager->updateNavigationInstructionIfNeeded(controller->userLocation());
+    ASSERT_EQ(reported.back(), "Head toward 4");
+    manager->stopNavigation();
+    ui::ViewAnimation::resetForTesting();
+    pump();
+    EXPECT_EQ(markerWrappers(), 0u) << "neither step 0's marker on 101 nor step 3's on 102";
+    EXPECT_EQ(manager->lblDestination()->text(), "1");
+    EXPECT_TRUE(ui::ViewAnimation::history().empty()) << "the map is not turned";
+
+    // A new destination comes first: its own step 1 stays marked and turned.
+    show(controller, 101);
+    place(101, {50, 250});
+    route(503);
+    pump();
+    place(101, {251, 240});
+    manager->updateNavigationInstructionIfNeeded(controller->userLocation());
+    ASSERT_EQ(reported.back(), "Head toward 4");
+    place(102, {100, 100});  // by 2006 on the floor being shown
+    route(502);              // 2006 -> 2005, right along y = 100
+    pump();
+    EXPECT_EQ(reported.back(), "Head toward 1");
+    EXPECT_EQ(manager->lblDestination()->text(), "1");
+    EXPECT_NEAR(baseRotationDegrees(), -90, 1e-9);
+    EXPECT_EQ(markerWrappers(), 1u);
+    EXPECT_EQ(manager->stepsCircle()->superview()->center(), cg::Point(250, 100));
+}
+
 TEST_F(WyvoNavigationManagerTest, a_second_route_without_a_stop_numbers_its_steps_from_one) {
     place(101, {50, 250});
     route(503);
