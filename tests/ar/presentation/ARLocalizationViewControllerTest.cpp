@@ -202,6 +202,48 @@ TEST_F(ARLocalizationViewControllerTest,
     EXPECT_NEAR(screen->anchorNode->position().x, 1, 1e-6);
 }
 
+TEST_F(ARLocalizationViewControllerTest,
+       the_route_title_shows_its_two_lines_one_under_the_other_in_its_panel_in_the_bar) {
+    present();
+    startMap();
+    localize();
+    map->route = [](IndoorMapId) { return std::vector<cg::Point>{{100, 200}, {100, 250}, {100, 300}}; };
+    ASSERT_NE(screen->searchResultsController, nullptr);
+    screen->searchResultsController->didSelect()(7);
+    advance(0.5);  // the arrows stand and frames write the distance
+    ASSERT_NE(screen->navigationDetailsView, nullptr);
+    ASSERT_EQ(screen->navigatingToLbl->text(), "Destination: Cafe");
+    ASSERT_EQ(screen->navigationDistanceLbl->text().rfind("Distance: ", 0), 0u);
+
+    // Laid out as the display does it: nothing is sized by hand.
+    window->layoutIfNeeded();
+    const auto& bar = nav->navigationBar();
+    const auto& panel = screen->navigationDetailsView;
+    ASSERT_EQ(panel->superview(), bar);
+    EXPECT_FALSE(panel->isHidden());
+    const cg::Rect box = panel->frame();
+    const cg::Rect row = cg::Rect::make(0, ui::NavigationBar::kStatusBarHeight, bar->bounds().size.width,
+                                        ui::NavigationBar::kBarHeight);
+    EXPECT_TRUE(row.contains(box)) << "the panel lies in the bar's row";
+    EXPECT_NEAR(box.midX(), row.midX(), 1e-9) << "centred";
+
+    // Each line takes at least its text's size, the first above the second, both inside the panel with
+    // the panel's 5-point sides and 2-point top and bottom.
+    const auto top = screen->navigatingToLbl, bottom = screen->navigationDistanceLbl;
+    const cg::Rect first = top->convertRectToView(top->bounds(), panel.get());
+    const cg::Rect second = bottom->convertRectToView(bottom->bounds(), panel.get());
+    for (const auto& [label, frame] : {std::pair{top, first}, std::pair{bottom, second}}) {
+        SCOPED_TRACE(label->text());
+        EXPECT_GE(frame.size.width, label->intrinsicContentSize().width - 1e-9);
+        EXPECT_GE(frame.size.height, label->intrinsicContentSize().height - 1e-9);
+        EXPECT_TRUE(panel->bounds().insetBy(5, 2).contains(frame));
+    }
+    EXPECT_LE(first.maxY(), second.minY() + 1e-9);
+    EXPECT_GT(second.minY(), first.minY());
+    EXPECT_NEAR(first.minY(), 2, 1e-9);
+    EXPECT_NEAR(second.maxY(), box.size.height - 2, 1e-9);
+}
+
 TEST_F(ARLocalizationViewControllerTest, the_badges_ok_does_nothing_once_the_screen_is_gone) {
     present();
     startMap();
