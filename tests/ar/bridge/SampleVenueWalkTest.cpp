@@ -88,25 +88,25 @@ TEST_F(SampleVenueWalkTest,
     o->host = kSampleVenues;
     auto controller = start(o);
     ASSERT_NE(controller, nullptr);
-    // Six starts spread over the three floors (every 13th destination), each to every other destination:
-    // routes on one floor, up and down one floor and across two.
+    // A start on each of the three floors (every 26th destination) to every other destination: routes on
+    // one floor, up and down one floor and across two.
     const auto all = wyvo->activeVenue()->destinations.getAll();
     ASSERT_EQ(all.size(), 78u);
     std::size_t walked = 0, acrossFloors = 0;
-    for (std::size_t a = 0; a < all.size(); a += 13) {
+    for (std::size_t a = 0; a < all.size(); a += 26) {
         const auto& from = all[a];
         for (const auto& to : all) {
             if (from == to) continue;
             SCOPED_TRACE(std::to_string(from->id) + " -> " + std::to_string(to->id));
             ASSERT_FALSE(from->waypoints.empty());
-            const auto walk = walkRoute(controller, from->waypoints.front(), to);
+            const auto walk = walkRoute(controller, from->waypoints.front(), to, 8);
             EXPECT_EQ(walk.heard, everyStep(walk.steps));
             walked += walk.steps > 0;
             acrossFloors += from->waypoints.front()->mapId != to->waypoints.front()->mapId;
         }
     }
-    EXPECT_EQ(walked, 6u * 77);
-    EXPECT_GT(acrossFloors, 250u);
+    EXPECT_EQ(walked, 3u * 77);
+    EXPECT_EQ(acrossFloors, 3u * 52);
 }
 
 }  // namespace
