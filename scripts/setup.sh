@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates
   clang libclang-rt-14-dev
   libexpat1-dev nlohmann-json3-dev libcurl4-openssl-dev
-  libcairo2-dev libfontconfig-dev fontconfig fonts-dejavu-core
+  libcairo2-dev libfontconfig-dev fontconfig fonts-dejavu-core fonts-noto-color-emoji
   libicu-dev
   librsvg2-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "ar/bridge/QXSorrelwindUtils.hpp"
 #include "ar/bridge/WyvoControllerExtensions.hpp"
@@ -30,6 +31,10 @@ std::string lowercased(std::string_view text) {
     std::transform(out.begin(), out.end(), out.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return out;
+}
+
+bool isNear(cg::Point user, cg::Point point) {
+    return QXSorrelwindUtils::getDistanceBetween(user, point) <= kStepRadius;
 }
 
 // Two map ids by value, two absent ones counting as equal.
@@ -157,6 +162,7 @@ std::vector<NavigationInstruction> WyvoNavigationManager::makeNavigationInstruct
 }
 
 void WyvoNavigationManager::populateInstructions(const WyvoWaypointPtr& from, const WyvoRoute& paths) {
+    ++routeGeneration_;
     wyvoInstructions_.clear();
     navInstructions_.clear();
     lstWPS_.clear();
@@ -209,13 +215,18 @@ void WyvoNavigationManager::updateNavigationInstructionIfNeeded(const WyvoMoving
         const auto step = getWaypointsOn(i);
         if (!step) continue;
         const auto& [start, end, instruction] = *step;
-        const bool acrossMaps =
-            !sameMap(start->mapId, end->mapId) && start->mapId && *start->mapId == markerMap;
+        const bool twoMaps = !sameMap(start->mapId, end->mapId);
+        const bool startsHere = twoMaps && start->mapId && *start->mapId == markerMap;
         const bool endsHere = end->mapId && *end->mapId == userMap;
-        if (!acrossMaps && !endsHere) continue;
-        if (!QXSorrelwindUtils::isPointCloseToLine(userLocation->position(), getPoint(*start), getPoint(*end),
-                                                   kStepRadius))
-            continue;
+        if (!startsHere && !endsHere) continue;
+        const cg::Point user = userLocation->position();
+        // A step between two maps joins pixels of two floors, so its segment means nothing on either:
+        // it is found near its own point on the user's map (its start there, or its end).
+        const bool found =
+            twoMaps
+                ? (startsHere && isNear(user, getPoint(*start))) || (endsHere && isNear(user, getPoint(*end)))
+                : QXSorrelwindUtils::isPointCloseToLine(user, getPoint(*start), getPoint(*end), kStepRadius);
+        if (!found) continue;
         updateNavigationInstructionIfNeeded(i);
         return;
     }
@@ -248,9 +259,14 @@ void WyvoNavigationManager::updateRouteStep(const WyvoWaypointPtr& from, const W
         const auto& venue = control_->activeVenue();
         const auto map = venue ? venue->maps.getById(*to->mapId) : nullptr;
         if (!map) return;
+        // The map is drawn on a later turn of the main queue; a route stopped or replaced meanwhile, or
+        // a step that is no longer current, is not marked or turned to.
         const std::weak_ptr<WyvoNavigationManager> weakSelf = weak_from_this();
-        control_->showMap(map, ns::Dict{}, [weakSelf, from, to, step](WyvoErrorPtr) {
-            if (auto self = weakSelf.lock()) self->rotateMap(from, to, step);
+        const std::uint64_t route = routeGeneration_;
+        control_->showMap(map, ns::Dict{}, [weakSelf, from, to, step, route](WyvoErrorPtr) {
+            auto self = weakSelf.lock();
+            if (!self || self->routeGeneration_ != route || self->navInstructionStep_ != step) return;
+            self->rotateMap(from, to, step);
         });
         return;
     }
@@ -264,6 +280,7 @@ void WyvoNavigationManager::rotateMap(const WyvoWaypointPtr& from, const WyvoWay
     lblDestination_->setText(std::to_string(step + 1));
     const cg::Point start = getPoint(*from), end = getPoint(*to);
     control_->addComponent(stepsCircle_, map, end, false, false);
+    stepsCircleMap_ = map;
 
     const cg::Rect corners = WyvoRenderingKitUtils::getBoundingBoxFromPoints({start, end});
     const cg::Rect box =
@@ -307,13 +324,18 @@ void WyvoNavigationManager::stopNavigation() {
         control_->resetPathTypeStyle();
         control_->clearWayfindingPath();
     }
+    ++routeGeneration_;
     selectedDestination = nullptr;
     lstWPS_.clear();
     wyvoInstructions_.clear();
     navInstructions_.clear();
     // A new route starts from step 0, so that its step found at the old index is reported.
     navInstructionStep_.reset();
-    if (control_ && control_->currentMap()) control_->removeComponent(stepsCircle_, control_->currentMap());
+    // The marker leaves the map it was put on, which is not the one on show when the stop comes while
+    // another floor is being shown.
+    const WyvoMapPtr marked = std::exchange(stepsCircleMap_, nullptr);
+    const WyvoMapPtr map = marked ? marked : (control_ ? control_->currentMap() : nullptr);
+    if (control_ && map) control_->removeComponent(stepsCircle_, map);
 }
 
 void WyvoNavigationManager::cleanup() {

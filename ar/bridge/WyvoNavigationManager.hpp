@@ -11,8 +11,10 @@
 // of one point) keeps its place in the lists but makes no step.
 //
 // Main thread only. Route layers and the step marker reach the map on later turns of the main queue; a
-// map switch completes on the main queue once the map is drawn.
+// map switch completes on the main queue once the map is drawn, and then marks and turns to its step only
+// while that step is still the current one of the same route.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,14 +67,15 @@ class WyvoNavigationManager : public std::enable_shared_from_this<WyvoNavigation
     // its waypoints or a route is missing.
     std::vector<scn::SCNVector3> getAndDrawNavPath(std::int64_t to, cg::Point relativeTo);
     // Ends the route: the map's styles and route layers are reset and cleared, the destination, the
-    // lists and the step index are forgotten and the step marker leaves the map on show. Reports nothing.
+    // lists and the step index are forgotten and the step marker leaves the map it is on. Reports nothing.
     void stopNavigation();
     // Builds the lists of a route from its start waypoint and legs, shows step 0 and reports the first
     // instruction.
     void populateInstructions(const WyvoWaypointPtr& from, const WyvoRoute& paths);
-    // Follows the marker: the latest step whose segment passes within 12 map pixels of the marker
-    // (measured square to the segment) on one of the step's maps becomes current. Nothing while not
-    // navigating.
+    // Follows the marker: the latest step found near the marker on one of the step's maps becomes
+    // current. A step on one map is found within 12 map pixels of its segment (measured square to it); a
+    // step between two maps within 12 map pixels of its start (the marker on the start's map) or of its
+    // end (on the end's map). Nothing while not navigating.
     void updateNavigationInstructionIfNeeded(const WyvoMovingObjectRef& userLocation);
     // Lets go of the instruction generator: later routes get no instructions.
     void cleanup();
@@ -112,10 +115,15 @@ class WyvoNavigationManager : public std::enable_shared_from_this<WyvoNavigation
     WyvoNavigationRef wyvoNav_;
     WyvoControllerRef control_;
     std::optional<std::size_t> navInstructionStep_;
+    // Moves on with each route built and each stop: a floor switch still on its way belongs to an older
+    // route when it differs.
+    std::uint64_t routeGeneration_ = 0;
     std::vector<NavigationInstruction> navInstructions_;
     std::vector<WyvoWaypointPtr> lstWPS_;
     std::vector<WyvoInstructionPtr> wyvoInstructions_;
     const ui::ViewRef stepsCircle_;
+    // The map the step marker was last put on.
+    WyvoMapPtr stepsCircleMap_;
     const std::shared_ptr<ui::Label> lblDestination_;
 };
 

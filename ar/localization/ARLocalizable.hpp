@@ -6,6 +6,7 @@
 // updateFrame, resolveAnchors, stopResolvingAnchors and cleanup are called on the main thread, and
 // resolve successes are reported there. CloudAnchorLocalization checks this: a call from another thread
 // stops the process with "CloudAnchorLocalization.<operation> must be called on the main thread".
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <future>
@@ -27,6 +28,8 @@ class ARLocalizable {
     // The stored id of the anchor that was asked for, and the pose it resolved to.
     using OnLocalizationSuccess =
         std::function<void(const std::string& anchorId, const ARAnchorItem& anchor)>;
+    // Names the resolves of one resolveAnchors call, so that they can be stopped apart from the others.
+    using ResolveBatch = std::uint64_t;
 
     virtual ~ARLocalizable() = default;
 
@@ -41,11 +44,14 @@ class ARLocalizable {
 
     // Hands a camera frame to the session. May throw the session's error.
     virtual void updateFrame(const arkit::ARFrame& frame) = 0;
-    // Starts one resolve per anchor, in order. May throw the session's error.
-    virtual void resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
-                                OnLocalizationSuccess onLocalizationSuccess) = 0;
+    // Starts one resolve per anchor, in order, and names them as one batch. May throw the session's
+    // error; the resolves started before the throw go on, and only stopResolvingAnchors() ends them.
+    virtual ResolveBatch resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
+                                        OnLocalizationSuccess onLocalizationSuccess) = 0;
     // Cancels every pending resolve.
     virtual void stopResolvingAnchors() = 0;
+    // Cancels the pending resolves of one batch; the others go on.
+    virtual void stopResolvingAnchors(ResolveBatch batch) = 0;
     // Releases the session and cancels every pending resolve.
     virtual void cleanup() = 0;
 };

@@ -271,8 +271,8 @@ void ARLocalizationViewModel::fetchAndResolveAnchors(LocalizationCompletion comp
 
 // Resolving.
 
-void ARLocalizationViewModel::resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
-                                             LocalizationCompletion completion) {
+std::optional<ARLocalizable::ResolveBatch> ARLocalizationViewModel::resolveAnchors(
+    const std::vector<ARAnchorItemData>& anchors, LocalizationCompletion completion) {
     report(LocalizationState::localizing());
     std::weak_ptr<ARLocalizationViewModel> weak = weak_from_this();
     auto onSuccess = [weak, list = anchors, completion = std::move(completion)](const std::string& anchorId,
@@ -295,11 +295,12 @@ void ARLocalizationViewModel::resolveAnchors(const std::vector<ARAnchorItemData>
         if (completion) completion(found->originTransform, item);
     };
     try {
-        localizationManager->resolveAnchors(anchors, std::move(onSuccess));
+        return localizationManager->resolveAnchors(anchors, std::move(onSuccess));
     } catch (...) {
         const auto text = localizedDescription(std::current_exception());
         ns::log("Error when resolving " + text);
         alert(Alert::error, text);
+        return std::nullopt;
     }
 }
 
@@ -311,18 +312,20 @@ void ARLocalizationViewModel::resolveForNearestAnchor(LocalizationCompletion com
         return;
     }
     if (relocalizationWatchdog_) relocalizationWatchdog_->invalidate();
+    const auto batch = resolveAnchors(nearest, std::move(completion));
+    // Only this relocalization's own resolve is given up: the first localization's resolves, when they
+    // still run, go on until one of them succeeds.
     std::weak_ptr<ARLocalizationViewModel> weak = weak_from_this();
     relocalizationWatchdog_ =
-        ns::RunLoop::main().scheduleTimer(kRelocalizationTimeout, false, [weak](ns::Timer& timer) {
+        ns::RunLoop::main().scheduleTimer(kRelocalizationTimeout, false, [weak, batch](ns::Timer& timer) {
             auto self = weak.lock();
             if (!self || self->relocalizationWatchdog_.get() != &timer) return;
             self->relocalizationWatchdog_.reset();
-            self->localizationManager->stopResolvingAnchors();
+            if (batch) self->localizationManager->stopResolvingAnchors(*batch);
             self->loader(false);
             ns::log("Relocalization found no anchor within " + number(kRelocalizationTimeout) +
                     " s; resolving stopped");
         });
-    resolveAnchors(nearest, std::move(completion));
 }
 
 std::vector<ARAnchorItemData> ARLocalizationViewModel::findNearestAnchors(int count) {

@@ -129,9 +129,10 @@ class ARLocalizationViewModel : public std::enable_shared_from_this<ARLocalizati
     // Reports `fetchingAnchors` and reads the stored AR map in the background once no set-up is running,
     // then resolves its anchors; `completion` runs for the first anchor that resolves.
     void fetchAndResolveAnchors(LocalizationCompletion completion);
-    // Resolves the stored anchor nearest the user under the "Relocalizing" loader, stopped after
-    // kRelocalizationTimeout without success. With nothing to resolve the loader goes and nothing is
-    // reported.
+    // Resolves the stored anchor nearest the user under the "Relocalizing" loader; after
+    // kRelocalizationTimeout without success that resolve is stopped (the first localization's resolves,
+    // when they still run, are not) and the loader goes. With nothing to resolve the loader goes and
+    // nothing is reported.
     void resolveForNearestAnchor(LocalizationCompletion completion);
     // True when nothing has been recorded, kRelocalizationInterval has passed, or the user is farther
     // than kRelocalizationDistance from the recorded position.
@@ -170,7 +171,9 @@ class ARLocalizationViewModel : public std::enable_shared_from_this<ARLocalizati
     static constexpr float navigationArrowsPerMeter = 2.0f;
     static constexpr float navPathYPos = -1.0f;
 
-    void resolveAnchors(const std::vector<ARAnchorItemData>& anchors, LocalizationCompletion completion);
+    // The batch of the resolves started; none when the localizer refused the first one.
+    std::optional<ARLocalizable::ResolveBatch> resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
+                                                              LocalizationCompletion completion);
     std::vector<scn::SCNVector3> addPointsBetweenPathPoints(
         const std::vector<scn::SCNVector3>& navPath) const;
     std::optional<scn::SCNVector3> findNearestVector(const scn::SCNVector3& to) const;

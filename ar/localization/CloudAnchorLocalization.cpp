@@ -22,19 +22,31 @@ struct CloudAnchorLocalization::State {
         std::shared_ptr<ResolveCloudAnchorFuture> future;
         // True until the resolve delivered its outcome or was cancelled.
         std::shared_ptr<bool> open;
+        ARLocalizable::ResolveBatch batch = 0;
     };
 
     std::shared_ptr<CloudAnchorSession> garSession;
     std::vector<Resolve> resolveAnchorFutures;
+    ARLocalizable::ResolveBatch lastBatch = 0;
     // Moves on at each clean-up; a set-up started before stores no session.
     std::atomic<std::uint64_t> generation{0};
 
     void cancelResolves() {
         auto resolves = std::exchange(resolveAnchorFutures, {});
-        for (auto& resolve : resolves) {
-            *resolve.open = false;
-            resolve.future->cancel();
-        }
+        for (auto& resolve : resolves) cancel(resolve);
+    }
+
+    void cancelResolves(ARLocalizable::ResolveBatch batch) {
+        std::vector<Resolve> kept, cancelled;
+        for (auto& resolve : resolveAnchorFutures)
+            (resolve.batch == batch ? cancelled : kept).push_back(std::move(resolve));
+        resolveAnchorFutures = std::move(kept);
+        for (auto& resolve : cancelled) cancel(resolve);
+    }
+
+    static void cancel(Resolve& resolve) {
+        *resolve.open = false;
+        resolve.future->cancel();
     }
 };
 
@@ -150,9 +162,10 @@ void CloudAnchorLocalization::updateFrame(const arkit::ARFrame& frame) {
     if (const auto& session = state_->garSession) session->update(frame);
 }
 
-void CloudAnchorLocalization::resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
-                                             OnLocalizationSuccess onLocalizationSuccess) {
+ARLocalizable::ResolveBatch CloudAnchorLocalization::resolveAnchors(
+    const std::vector<ARAnchorItemData>& anchors, OnLocalizationSuccess onLocalizationSuccess) {
     ns::assertMainThread("CloudAnchorLocalization.resolveAnchors");
+    const ResolveBatch batch = ++state_->lastBatch;
     for (const auto& anchor : anchors) {
         const auto& session = state_->garSession;
         if (!session) {
@@ -174,13 +187,19 @@ void CloudAnchorLocalization::resolveAnchors(const std::vector<ARAnchorItemData>
             });
         };
         auto future = session->resolveCloudAnchor(anchor.id, std::move(completion));
-        if (future) state_->resolveAnchorFutures.push_back({std::move(future), std::move(open)});
+        if (future) state_->resolveAnchorFutures.push_back({std::move(future), std::move(open), batch});
     }
+    return batch;
 }
 
 void CloudAnchorLocalization::stopResolvingAnchors() {
     ns::assertMainThread("CloudAnchorLocalization.stopResolvingAnchors");
     state_->cancelResolves();
+}
+
+void CloudAnchorLocalization::stopResolvingAnchors(ResolveBatch batch) {
+    ns::assertMainThread("CloudAnchorLocalization.stopResolvingAnchors");
+    state_->cancelResolves(batch);
 }
 
 void CloudAnchorLocalization::cleanup() {

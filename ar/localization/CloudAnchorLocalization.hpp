@@ -39,10 +39,12 @@ class CloudAnchorLocalization : public ARLocalizable {
     void updateFrame(const arkit::ARFrame& frame) override;
     // Throws CloudAnchorError at the first anchor the session refuses; later anchors are not asked for,
     // resolves started before go on.
-    void resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
-                        OnLocalizationSuccess onLocalizationSuccess) override;
+    ResolveBatch resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
+                                OnLocalizationSuccess onLocalizationSuccess) override;
     // Cancels every pending resolve; the session stays.
     void stopResolvingAnchors() override;
+    // Cancels the pending resolves of that batch; the session and the other resolves stay.
+    void stopResolvingAnchors(ResolveBatch batch) override;
     // Releases the session, cancels every pending resolve and prints one line.
     void cleanup() override;
 

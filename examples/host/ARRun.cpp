@@ -1,13 +1,17 @@
 #include "examples/host/ARRun.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -108,10 +112,12 @@ const char* stateName(const LocalizationState& state) {
 
 class ARRun {
   public:
-    ARRun(const std::string& venueFolder, const std::string& arSamples, std::string outDir)
+    ARRun(const std::string& venueFolder, const std::string& arSamples, const ARSampleMap& map, std::string outDir)
         : arSamples_(arSamples),
+          ids_(map),
           outDir_(std::move(outDir)),
-          map_(WyvoManager::create(std::make_shared<WyvoConfig>(venueFolder, "example-client", "example-secret", 1, 1))),
+          map_(WyvoManager::create(
+              std::make_shared<WyvoConfig>(venueFolder, "example-client", "example-secret", 1, map.venueId))),
           cloudAnchors_(std::make_shared<SimulatedCloudAnchorService>(CloudAnchorScenario::load(arSamples + "/anchors.json"))),
           tokenServer_(cloudAnchors_->scenario().token),
           placement_(tools::ARSamplePlacement::load(arSamples + "/placement.json")),
@@ -153,7 +159,8 @@ class ARRun {
         window_->setRootViewController(host_);
         window_->makeKeyAndVisible();
         user_ = UserSDK::create(map_);
-        user_->startLocalization(1, 10, 100, host_, [this](const LocalizationState& state) { heard(state); });
+        user_->startLocalization(ids_.venueId, ids_.buildingId, ids_.floorId, host_,
+                                 [this](const LocalizationState& state) { heard(state); });
 
         // The start-up (token, session, the map's data, the stored AR map) before the first frame.
         if (!pumpUntil([this] { return saw(LocalizationState::Kind::localizing) || saw(LocalizationState::Kind::error); })) {
@@ -383,17 +390,29 @@ class ARRun {
                     say(line);
                 }
             }
-            if (!drawn && frames++ >= middle) {
+            // Mid-route, once the banner shows the arrival (the route's last step) with its flag.
+            if (!drawn && frames++ >= middle && bannerShowsArrival()) {
                 drawn = true;
                 const auto screen = screen_.lock();
                 if (!screen || !writeScreen(*screen, "ar-route.png") || !writePanel(*screen, "panel-route.png")) return true;
             }
             return feed_->finishedCount() == feed_->count();
         };
-        if (!framesUntil(kWalkSeconds, walked) || !drawn) return false;
+        if (!framesUntil(kWalkSeconds, walked)) return false;
+        if (!drawn) {
+            say("the banner never showed the arrival before the route ended");
+            return false;
+        }
         framesUntil(kStandSeconds, [] { return false; });
         if (!arrived_) say("the walk ended short of the destination");
         return arrived_;
+    }
+
+    // The banner shows the route's last instruction, the arrival, with its finish flag.
+    bool bannerShowsArrival() const {
+        const auto screen = screen_.lock();
+        const auto banner = screen && screen->indoorMapView ? screen->indoorMapView->navigationInstructionView() : nullptr;
+        return banner && !banner->isHidden() && banner->flagLabel()->text() == "\U0001F3C1";
     }
 
     // The banner's instruction, when it changed.
@@ -476,6 +495,7 @@ class ARRun {
     }
 
     std::string arSamples_;
+    ARSampleMap ids_;
     std::string outDir_;
     std::shared_ptr<WyvoManager> map_;
     std::shared_ptr<SimulatedCloudAnchorService> cloudAnchors_;
@@ -501,11 +521,55 @@ class ARRun {
 
 }  // namespace
 
-bool runARLocalization(const std::string& venueFolder, const std::string& arSamplesFolder, const std::string& outDir) {
-    std::printf("AR run: venue 1, building 10, floor 100, through UserSDK and the AR screen\n");
+std::string arSamplesBeside(const std::string& venueFolder) {
+    std::error_code error;
+    std::filesystem::path venue = std::filesystem::weakly_canonical(venueFolder, error);
+    if (error) venue = std::filesystem::absolute(venueFolder, error).lexically_normal();
+    if (!venue.has_filename()) venue = venue.parent_path();  // a trailing separator
+    return (venue.parent_path() / "ar").string();
+}
+
+std::optional<ARSampleMap> arSamplesOfVenue(const std::string& arSamplesFolder, std::int64_t venueId,
+                                            std::string& why) {
+    const std::string file = (std::filesystem::path(arSamplesFolder) / "placement.json").string();
+    std::string mapId;
+    try {
+        mapId = tools::ARSamplePlacement::load(file).mapId;
+    } catch (const std::exception& e) {
+        why = file + ": " + e.what();
+        return std::nullopt;
+    }
+    // "<venue>_<building>_<floor>", each a whole decimal number.
+    std::int64_t ids[3] = {};
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t end = k < 2 ? mapId.find('_', at) : mapId.size();
+        const char* first = mapId.data() + at;
+        const char* last = mapId.data() + std::min(end, mapId.size());
+        const auto [stop, failure] = std::from_chars(first, last, ids[k]);
+        if (end == std::string::npos || first == last || failure != std::errc() || stop != last) {
+            why = file + ": the map id \"" + mapId + "\" is not <venue>_<building>_<floor>";
+            return std::nullopt;
+        }
+        at = end + 1;
+    }
+    if (ids[0] != venueId) {
+        why = file + " is of venue " + std::to_string(ids[0]) + " (map id \"" + mapId + "\"), the venue folder's is " +
+              std::to_string(venueId);
+        return std::nullopt;
+    }
+    return ARSampleMap{ids[0], ids[1], ids[2]};
+}
+
+bool runARLocalization(const std::string& venueFolder, const std::string& arSamplesFolder, const ARSampleMap& map,
+                       const std::string& outDir) {
+    std::printf("AR run: venue %lld, building %lld, floor %lld, through UserSDK and the AR screen\n",
+                static_cast<long long>(map.venueId), static_cast<long long>(map.buildingId),
+                static_cast<long long>(map.floorId));
+    std::printf("  AR samples: %s\n", arSamplesFolder.c_str());
     const HostClock clock;  // frames and timers take no real time
     try {
-        ARRun run(venueFolder, arSamplesFolder, outDir);
+        ARRun run(venueFolder, arSamplesFolder, map, outDir);
         const bool ok = run.run();
         if (!ok) std::printf("  the AR run did not finish\n");
         return ok;

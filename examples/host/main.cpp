@@ -16,7 +16,8 @@
 // the top floor and the user's marker walks the route (navigation-step-1.png and -2.png), and the AR
 // screen's map panel shows the ground floor upright and tilted (panel-upright.png and panel-tilted.png).
 // Then the AR layer's map manager runs on the venue, and the AR run plays a user through UserSDK and the AR
-// screen on the sample AR map (samples/ar): localized by the recorded opening, the user searches "Nor",
+// screen on the AR samples beside the venue folder (samples/ar for samples/venue) when they are of that
+// venue: localized by the recorded opening, the user searches "Nor",
 // walks the arrows to the shop and closes; it prints each state the host hears, the map position beside
 // the truth, the banner, the distance, each alert and the close's clean-up, and writes ar-localized.png,
 // panel-localized.png, ar-route.png, panel-route.png and ar-arrived.png (see ARRun.hpp).
@@ -374,13 +375,15 @@ int showVenue(const std::string& host, const std::string& outDir) {
     // The AR layer's indoor map: a map manager on the venue, driven as the AR screen drives it.
     if (!wyvo::host::runMapManager(host, outDir)) return 1;
 
-    // The AR run: the stored AR map and the anchors belong to the sample venue.
-    std::error_code sameError;
-    if (!std::filesystem::equivalent(host, kSampleVenue, sameError)) {
-        std::printf("AR run: skipped (the sample AR map is of the sample venue)\n");
+    // The AR run, on the AR samples beside the venue folder when they are of this venue.
+    const std::string arSamples = wyvo::host::arSamplesBeside(host);
+    std::string why;
+    const auto arMap = wyvo::host::arSamplesOfVenue(arSamples, venue->id, why);
+    if (!arMap) {
+        std::printf("AR run: skipped (%s)\n", why.c_str());
         return 0;
     }
-    return wyvo::host::runARLocalization(host, std::string(WYVO_SOURCE_DIR) + "/samples/ar", outDir) ? 0 : 1;
+    return wyvo::host::runARLocalization(host, arSamples, *arMap, outDir) ? 0 : 1;
 }
 
 // A command-line number: the whole text must be one finite number.

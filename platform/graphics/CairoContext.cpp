@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 
 #include "platform/foundation/Log.hpp"
@@ -84,6 +86,97 @@ FontRequest fontRequestForName(std::string_view fontName) {
     request.italic =
         style.find("Italic") != std::string_view::npos || style.find("Oblique") != std::string_view::npos;
     return request;
+}
+
+namespace {
+
+using ScaledFont = std::unique_ptr<cairo_scaled_font_t, decltype(&cairo_scaled_font_destroy)>;
+
+// A face of the request at unit size, for asking which glyphs it has.
+ScaledFont coverageFont(const FontRequest& request) {
+    std::unique_ptr<cairo_font_face_t, decltype(&cairo_font_face_destroy)> face(
+        cairo_toy_font_face_create(request.family.c_str(),
+                                   request.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                                   request.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL),
+        &cairo_font_face_destroy);
+    cairo_matrix_t unit, identity;
+    cairo_matrix_init_identity(&unit);
+    cairo_matrix_init_identity(&identity);
+    std::unique_ptr<cairo_font_options_t, decltype(&cairo_font_options_destroy)> options(
+        cairo_font_options_create(), &cairo_font_options_destroy);
+    return ScaledFont(cairo_scaled_font_create(face.get(), &unit, &identity, options.get()),
+                      &cairo_scaled_font_destroy);
+}
+
+// The glyph index of each character of the text in the font (0: the face has none); empty when the
+// font does not map the text one glyph per character.
+std::vector<unsigned long> glyphsOf(cairo_scaled_font_t* font, std::string_view text,
+                                    std::size_t characters) {
+    std::vector<unsigned long> indexes;
+    if (cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) return indexes;
+    cairo_glyph_t* glyphs = nullptr;
+    int count = 0;
+    if (cairo_scaled_font_text_to_glyphs(font, 0, 0, text.data(), static_cast<int>(text.size()), &glyphs,
+                                         &count, nullptr, nullptr, nullptr) == CAIRO_STATUS_SUCCESS &&
+        count >= 0 && static_cast<std::size_t>(count) == characters) {
+        indexes.reserve(characters);
+        for (int i = 0; i < count; ++i) indexes.push_back(glyphs[i].index);
+    }
+    cairo_glyph_free(glyphs);
+    return indexes;
+}
+
+// Characters that only change how the one before them looks.
+bool modifiesPrevious(std::uint32_t cp) {
+    return (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200D || (cp >= 0xE0100 && cp <= 0xE01EF);
+}
+
+}  // namespace
+
+std::vector<FontRun> fontRunsOfText(std::string_view text, const FontRequest& request) {
+    if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+        return {FontRun{std::string(text), request}};
+
+    // The characters: where each starts and its code point (the text is valid UTF-8).
+    std::vector<std::size_t> starts;
+    std::vector<std::uint32_t> points;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 0x6 ? 2 : (c >> 4) == 0xE ? 3 : 4;
+        std::uint32_t cp = length == 1 ? c : c & (0xFF >> (length + 1));
+        for (std::size_t k = 1; k < length && i + k < text.size(); ++k)
+            cp = (cp << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        starts.push_back(i);
+        points.push_back(cp);
+        i += length;
+    }
+    starts.push_back(text.size());
+
+    const ScaledFont primaryFont = coverageFont(request);
+    const auto primary = glyphsOf(primaryFont.get(), text, points.size());
+    if (primary.size() != points.size()) return {FontRun{std::string(text), request}};
+    FontRequest emojiRequest;
+    emojiRequest.family = kEmojiFontFamily;
+    std::vector<unsigned long> emoji;  // asked for only when the requested face lacks a glyph
+    if (std::find(primary.begin(), primary.end(), 0UL) != primary.end()) {
+        const ScaledFont emojiFont = coverageFont(emojiRequest);
+        emoji = glyphsOf(emojiFont.get(), text, points.size());
+    }
+    const auto hasEmoji = [&](std::size_t i) { return i < emoji.size() && emoji[i] != 0; };
+
+    std::vector<FontRun> runs;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string_view character = text.substr(starts[i], starts[i + 1] - starts[i]);
+        bool fromEmoji = primary[i] == 0 && hasEmoji(i);
+        if (modifiesPrevious(points[i]) && !runs.empty()) {
+            fromEmoji = runs.back().font != request;
+            if (fromEmoji ? !hasEmoji(i) : primary[i] == 0) continue;  // no glyph: it takes no room
+        }
+        const FontRequest& font = fromEmoji ? emojiRequest : request;
+        if (runs.empty() || runs.back().font != font) runs.push_back(FontRun{std::string(), font});
+        runs.back().text.append(character);
+    }
+    return runs;
 }
 
 CairoContext::CairoContext(const Image& image, const AffineTransform& base) {
@@ -361,16 +454,23 @@ void CairoContext::showText(std::string_view text, Point origin, std::string_vie
         !std::isfinite(origin.x) || !std::isfinite(origin.y))
         return;
     const FontRequest font = fontRequestForName(fontName);
-    cairo_select_font_face(cr_, font.family.c_str(),
-                           font.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
-                           font.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr_, pointSize);
+    const auto select = [this, pointSize](const FontRequest& face) {
+        cairo_select_font_face(cr_, face.family.c_str(),
+                               face.italic ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
+                               face.bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_set_font_size(cr_, pointSize);
+    };
+    select(font);
     cairo_font_extents_t extents;
     cairo_font_extents(cr_, &extents);
     cairo_new_path(cr_);
+    // Every stretch on the requested face's baseline, each starting where the one before ended.
     cairo_move_to(cr_, origin.x, origin.y + extents.ascent);
     setSource(state_.fill);
-    cairo_show_text(cr_, sanitizedUTF8(text).c_str());
+    for (const FontRun& run : fontRunsOfText(sanitizedUTF8(text), font)) {
+        select(run.font);
+        cairo_show_text(cr_, run.text.c_str());
+    }
     cairo_new_path(cr_);
 }
 

@@ -2,7 +2,8 @@
 // A drawing context that paints with cairo, into an image or any cairo surface. Text goes through
 // cairo's fontconfig fonts; a font name such as "Helvetica-Bold" asks for the family before the dash
 // with a bold weight, and a family fontconfig does not know falls back to its default sans face
-// (DejaVu Sans here).
+// (DejaVu Sans here). Characters that face has no glyph for (emoji) are drawn from the colour emoji face
+// (fontRunsOfText).
 //
 // Degenerate input is tolerated without putting cairo into an error state: a transform that cannot be
 // inverted (a scale of 0) makes the paints under it draw nothing, non-finite numbers and negative or
@@ -26,11 +27,27 @@ struct FontRequest {
     std::string family;
     bool bold = false;
     bool italic = false;
+    bool operator==(const FontRequest&) const = default;
 };
 FontRequest fontRequestForName(std::string_view fontName);
 
 // Text as cairo accepts it: valid UTF-8 without NUL bytes, every offending byte replaced by U+FFFD.
 std::string sanitizedUTF8(std::string_view text);
+
+// The colour emoji face that text falls back to.
+inline constexpr const char* kEmojiFontFamily = "Noto Color Emoji";
+
+// A stretch of text drawn with one face.
+struct FontRun {
+    std::string text;
+    FontRequest font;
+};
+// Cuts sanitized text into the stretches it is drawn (and measured) with: a character the requested
+// face has no glyph for comes from the colour emoji face when that face has one, and from the requested
+// face (its missing-glyph box) otherwise. A variation selector or joiner goes with the character before
+// it and is left out where that face has no glyph for it (it takes no room). Text of ASCII characters
+// only is one stretch of the requested face.
+std::vector<FontRun> fontRunsOfText(std::string_view sanitized, const FontRequest& request);
 
 class CairoContext final : public Context {
   public:

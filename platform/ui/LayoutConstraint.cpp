@@ -36,6 +36,10 @@ std::weak_ptr<View> View::anchorOwner() const {
     return std::const_pointer_cast<View>(weak_from_this().lock());
 }
 
+cg::Size View::systemLayoutSizeFitting() const {
+    return LayoutEngine::fittingSize(*this);
+}
+
 void View::setTranslatesAutoresizingMaskIntoConstraints(bool translates) {
     translatesAutoresizingMask_ = translates;
     if (auto parent = superview()) parent->setNeedsLayout();
@@ -254,6 +258,74 @@ void solve(const Task& task, View& space) {
 }
 
 }  // namespace
+
+// Fitting ---------------------------------------------------------------------------------------------
+
+namespace {
+
+// The constant of the view's own width or height constraint, if it has one.
+std::optional<double> ownLength(const View& view, Axis axis) {
+    for (const auto& c : view.constraints())
+        if (!c->secondAttribute() && axisOf(c->firstAttribute()) == axis &&
+            (c->firstAttribute() == LayoutAttribute::width || c->firstAttribute() == LayoutAttribute::height))
+            return c->constant();
+    return std::nullopt;
+}
+
+bool isLeadingEdge(LayoutAttribute a) {
+    return a == LayoutAttribute::leading || a == LayoutAttribute::left || a == LayoutAttribute::top;
+}
+bool isTrailingEdge(LayoutAttribute a) {
+    return a == LayoutAttribute::trailing || a == LayoutAttribute::right || a == LayoutAttribute::bottom;
+}
+
+double length(cg::Size size, Axis axis) {
+    return axis == Axis::horizontal ? size.width : size.height;
+}
+
+double fittingLength(const View& view, Axis axis, int depth);
+
+// The length a subview wants in an axis: its own constant, its intrinsic length, or its fitting length.
+double naturalLength(const View& view, Axis axis, int depth) {
+    if (const auto own = ownLength(view, axis)) return *own;
+    const double intrinsic = length(view.intrinsicContentSize(), axis);
+    if (intrinsic >= 0) return intrinsic;
+    return fittingLength(view, axis, depth + 1);
+}
+
+double fittingLength(const View& view, Axis axis, int depth) {
+    if (const auto own = ownLength(view, axis)) return *own;
+    // Deeper than any real hierarchy: a cycle of views cannot be built, but the walk stays bounded.
+    constexpr int kMaxDepth = 64;
+    std::optional<double> fitted;
+    if (depth < kMaxDepth) {
+        for (const auto& sub : view.subviews()) {
+            if (sub->translatesAutoresizingMaskIntoConstraints()) continue;
+            std::optional<double> before, after;  // the insets from the view's two edges
+            for (const auto& c : sub->constraints()) {
+                if (axisOf(c->firstAttribute()) != axis || c->secondItem().get() != &view ||
+                    c->multiplier() != 1)
+                    continue;
+                const LayoutAttribute first = c->firstAttribute(), second = *c->secondAttribute();
+                if (isLeadingEdge(first) && isLeadingEdge(second)) before = c->constant();
+                if (isTrailingEdge(first) && isTrailingEdge(second)) after = c->constant();
+            }
+            if (!before || !after) continue;
+            const double needed = *before + naturalLength(*sub, axis, depth) - *after;
+            fitted = std::max(fitted.value_or(0.0), needed);
+        }
+    }
+    if (fitted) return std::max(0.0, *fitted);
+    const double intrinsic = length(view.intrinsicContentSize(), axis);
+    if (intrinsic >= 0) return intrinsic;
+    return length(view.bounds().size, axis);
+}
+
+}  // namespace
+
+cg::Size LayoutEngine::fittingSize(const View& view) {
+    return {fittingLength(view, Axis::horizontal, 0), fittingLength(view, Axis::vertical, 0)};
+}
 
 void LayoutEngine::placeSubviews(View& view) {
     std::vector<Task> tasks;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/graphics/Geometry.hpp"
 #include "platform/ui/LayoutAnchor.hpp"
 
 namespace ui {
@@ -55,6 +56,9 @@ class LayoutEngine {
   public:
     // Sets the frames of the view's subviews that are placed by constraints (see above).
     static void placeSubviews(View& view);
+    // The smallest size the view's constraints give it around its content (see
+    // View::systemLayoutSizeFitting).
+    static cg::Size fittingSize(const View& view);
 };
 
 }  // namespace ui

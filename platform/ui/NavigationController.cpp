@@ -1,6 +1,7 @@
 #include "platform/ui/NavigationController.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/ui/Button.hpp"
 #include "platform/ui/GraphicsContext.hpp"
@@ -36,6 +37,9 @@ void NavigationBar::showItem(NavigationItem* item) {
     for (const auto& v : itemViews_) v->removeFromSuperview();
     itemViews_.clear();
     titleLabel_.reset();
+    titleView_.reset();
+    leftButton_.reset();
+    rightButton_.reset();
     const double width = bounds().size.width;
     double height = kStatusBarHeight + kBarHeight;
     const double rowY = kStatusBarHeight;
@@ -59,15 +63,15 @@ void NavigationBar::showItem(NavigationItem* item) {
             addSubview(button);
             itemViews_.push_back(button);
             barItem->setView(button);
+            (left ? leftButton_ : rightButton_) = button;
         };
         addButton(item->leftBarButtonItem(), true);
         addButton(item->rightBarButtonItem(), false);
         if (const ViewRef& titleView = item->titleView()) {
-            const cg::Size size = titleView->bounds().size;
-            titleView->setFrame(cg::Rect::make((width - size.width) / 2, rowY + (kBarHeight - size.height) / 2,
-                                               size.width, size.height));
+            titleView_ = titleView;
             addSubview(titleView);
             itemViews_.push_back(titleView);
+            placeTitleView();
         } else if (!item->title().empty()) {
             titleLabel_ = std::make_shared<Label>();
             titleLabel_->setText(item->title());
@@ -90,6 +94,29 @@ void NavigationBar::showItem(NavigationItem* item) {
     f.size.height = height;
     setFrame(f);
     setNeedsDisplay();
+}
+
+void NavigationBar::placeTitleView() {
+    if (!titleView_) return;
+    // The room between the shown buttons, 8 points from each of them and from the bar's ends.
+    constexpr double kGap = 8;
+    const double width = bounds().size.width;
+    double left = kGap, right = width - kGap;
+    if (leftButton_ && !leftButton_->isHidden()) left = std::max(left, leftButton_->frame().maxX() + kGap);
+    if (rightButton_ && !rightButton_->isHidden())
+        right = std::min(right, rightButton_->frame().minX() - kGap);
+    const double room = std::max(0.0, right - left);
+    const cg::Size fitting = titleView_->systemLayoutSizeFitting();
+    const auto finite = [](double v) { return std::isfinite(v) ? v : 0.0; };
+    const double w = std::clamp(finite(fitting.width), 0.0, room);
+    const double h = std::clamp(finite(fitting.height), 0.0, kBarHeight);
+    const double x = std::clamp((width - w) / 2, left, left + room - w);
+    titleView_->setFrame(cg::Rect::make(x, kStatusBarHeight + (kBarHeight - h) / 2, w, h));
+}
+
+void NavigationBar::layoutIfNeeded() {
+    placeTitleView();
+    View::layoutIfNeeded();
 }
 
 // Navigation controller -----------------------------------------------------------------------------

@@ -34,17 +34,25 @@ class NavigationBar : public View {
     const std::shared_ptr<NavigationBarAppearance>& scrollEdgeAppearance() const { return scrollEdge_; }
     void setScrollEdgeAppearance(std::shared_ptr<NavigationBarAppearance> appearance);
 
-    // Shows the item's buttons, title and search bar (null shows an empty bar).
+    // Shows the item's buttons, title and search bar (null shows an empty bar). A title view gets its
+    // fitting size (View::systemLayoutSizeFitting), centred in the bar's row as far as the shown buttons
+    // leave room, and no wider or taller than that room; it is placed so again at every layout pass,
+    // so that it follows its content.
     void showItem(NavigationItem* item);
     // The views made for the item shown.
     const std::shared_ptr<Label>& titleLabel() const { return titleLabel_; }
 
+    void layoutIfNeeded() override;
     void drawRect(const cg::Rect& rect) override;
 
   private:
+    void placeTitleView();
+
     std::shared_ptr<NavigationBarAppearance> standard_ = std::make_shared<NavigationBarAppearance>();
     std::shared_ptr<NavigationBarAppearance> scrollEdge_;
     std::shared_ptr<Label> titleLabel_;
+    ViewRef titleView_;
+    ViewRef leftButton_, rightButton_;
     std::vector<ViewRef> itemViews_;
 };
 

@@ -146,10 +146,18 @@ class View : public std::enable_shared_from_this<View> {
     // The size the view's content wants; kNoIntrinsicMetric in an axis without one (the default).
     static constexpr double kNoIntrinsicMetric = -1;
     virtual cg::Size intrinsicContentSize() const { return {kNoIntrinsicMetric, kNoIntrinsicMetric}; }
+    // The smallest size the view's constraints give it around its content, axis by axis: a width or
+    // height constraint of its own with a constant; else, for each subview placed by constraints whose
+    // two edges are tied to the view's two edges, the subview's natural length (its own constant size,
+    // its intrinsic size, or its own fitting size) with the insets, the largest of them; else the view's
+    // intrinsic size; else the view's current length.
+    cg::Size systemLayoutSizeFitting() const;
     // False: the view's frame is set from the active constraints whose first item it is, at every
     // layout pass of its superview. True (the default): constraints leave its frame alone.
     bool translatesAutoresizingMaskIntoConstraints() const { return translatesAutoresizingMask_; }
     void setTranslatesAutoresizingMaskIntoConstraints(bool translates);
+    // The active constraints whose first item this view is, in activation order.
+    const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return constraints_; }
     LayoutXAxisAnchor leadingAnchor() const { return {anchorOwner(), LayoutAttribute::leading}; }
     LayoutXAxisAnchor trailingAnchor() const { return {anchorOwner(), LayoutAttribute::trailing}; }
     LayoutXAxisAnchor leftAnchor() const { return {anchorOwner(), LayoutAttribute::left}; }

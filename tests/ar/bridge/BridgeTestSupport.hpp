@@ -11,10 +11,14 @@
 // 3007, 504 "Kiosk" at 1001 (no unit), 505 "Corner" at 1002.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "ar/bridge/WyvoNavigationManager.hpp"
 #include "ar/common/ThemeColors.hpp"
 #include "map-engine/controller/Wyvo.hpp"
 #include "map-engine/rendering/WyvoMovingObject.hpp"
@@ -104,6 +108,59 @@ class BridgeEngineTest : public ::testing::Test {
         controller->showMap(map(mapId), ns::Dict{}, [&](WyvoErrorPtr) { done = true; });
         pump();
         EXPECT_TRUE(done);
+    }
+
+    struct Walk {
+        std::vector<std::string> heard;  // the titles reported, in order
+        std::size_t steps = 0;           // the route's instructions
+    };
+    // Routes from `from` to `to` with a new route manager (the marker on the start's map) and pushes the
+    // marker along the route's legs a few map pixels at a time, as a user walking it, with the manager
+    // following each push.
+    Walk walkRoute(const WyvoControllerRef& controller, const WyvoWaypointPtr& from,
+                   const WyvoDestinationPtr& to, double pixelsPerPush = 4) {
+        Walk walk;
+        auto& heard = walk.heard;
+        if (!from || !to || !from->mapId || to->waypoints.empty()) return walk;
+        auto manager = std::make_shared<WyvoNavigationManager>(controller);
+        manager->onNavigationInstructionUpdated = [&heard](const std::optional<NavigationInstruction>& i) {
+            heard.push_back(i ? i->title() : "none");
+        };
+        show(controller, *from->mapId);
+        const auto& marker = controller->userLocation();
+        marker->setMapId(*from->mapId);
+        marker->setPosition(from->point());
+        manager->selectedDestination = to;
+        manager->getAndDrawNavPath(to->id, {0, 0});
+        advance(6);  // the route's dashed lines have grown
+        walk.steps = manager->navInstructions().size();
+        const auto legs = controller->wayfindBetweenWaypoint(from, to->waypoints.front(), 100, std::nullopt);
+        for (const auto& leg : legs) {
+            for (std::size_t i = 1; i < leg->mapPoints.size(); ++i) {
+                const cg::Point a{leg->mapPoints[i - 1].x, leg->mapPoints[i - 1].y};
+                const cg::Point b{leg->mapPoints[i].x, leg->mapPoints[i].y};
+                const int pushes = std::max(
+                    1, static_cast<int>(std::ceil(std::hypot(b.x - a.x, b.y - a.y) / pixelsPerPush)));
+                for (int k = 0; k <= pushes; ++k) {
+                    const double t = static_cast<double>(k) / pushes;
+                    marker->setMapId(leg->mapId);
+                    marker->setPosition({a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t});
+                    const std::size_t before = heard.size();
+                    manager->updateNavigationInstructionIfNeeded(marker);
+                    pump();
+                    if (heard.size() != before) advance(2);  // the step's turn and the map switch end
+                }
+            }
+        }
+        manager->stopNavigation();
+        advance(2);
+        return walk;
+    }
+    // "Head toward 1" to "Head toward <n>".
+    static std::vector<std::string> everyStep(std::size_t n) {
+        std::vector<std::string> titles;
+        for (std::size_t i = 1; i <= n; ++i) titles.push_back("Head toward " + std::to_string(i));
+        return titles;
     }
 
     std::shared_ptr<ns::ManualClock> clock;

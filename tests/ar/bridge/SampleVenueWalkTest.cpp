@@ -1,5 +1,5 @@
-// The route manager on the sample venue with the real engine: the user's marker walks a two-floor route
-// and every step is reported once, in order.
+// The route manager on the sample venue with the real engine: the user's marker walks routes within and
+// across floors and every step is reported once, in order.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,6 +78,35 @@ TEST_F(SampleVenueWalkTest, a_marker_walking_a_two_floor_route_hears_every_step_
     EXPECT_EQ(heard, expected);
     EXPECT_EQ(controller->currentMap()->id, 1001);
     EXPECT_EQ(manager->lblDestination()->text(), std::to_string(steps));
+}
+
+TEST_F(SampleVenueWalkTest,
+       a_marker_walking_from_any_floor_to_every_destination_hears_every_step_once_in_order) {
+    if (!std::filesystem::exists(kSampleVenues + "/1/venue.json")) GTEST_SKIP() << "no sample venue";
+    auto o = options();
+    o->venueId = 1;
+    o->host = kSampleVenues;
+    auto controller = start(o);
+    ASSERT_NE(controller, nullptr);
+    // A start on each of the three floors (every 26th destination) to every other destination: routes on
+    // one floor, up and down one floor and across two.
+    const auto all = wyvo->activeVenue()->destinations.getAll();
+    ASSERT_EQ(all.size(), 78u);
+    std::size_t walked = 0, acrossFloors = 0;
+    for (std::size_t a = 0; a < all.size(); a += 26) {
+        const auto& from = all[a];
+        for (const auto& to : all) {
+            if (from == to) continue;
+            SCOPED_TRACE(std::to_string(from->id) + " -> " + std::to_string(to->id));
+            ASSERT_FALSE(from->waypoints.empty());
+            const auto walk = walkRoute(controller, from->waypoints.front(), to, 8);
+            EXPECT_EQ(walk.heard, everyStep(walk.steps));
+            walked += walk.steps > 0;
+            acrossFloors += from->waypoints.front()->mapId != to->waypoints.front()->mapId;
+        }
+    }
+    EXPECT_EQ(walked, 3u * 77);
+    EXPECT_EQ(acrossFloors, 3u * 52);
 }
 
 }  // namespace

@@ -185,6 +185,30 @@ TEST_F(WyvoManagerTest, a_floor_without_scale_puts_the_marker_at_the_origin) {
     EXPECT_EQ(manager->getUserPosition(), std::optional<cg::Point>(cg::Point{0, 0}));
 }
 
+TEST_F(WyvoManagerTest, a_position_push_hands_the_marker_the_heading_and_a_confidence_radius_of_40) {
+    auto controller = startAttached();
+    ASSERT_NE(controller, nullptr);
+    const auto& marker = controller->userLocation();
+    const struct {
+        double heading;
+        cg::Point at;
+    } pushes[] = {{75, {120, 80}}, {-30, {140, 90}}, {0, {150, 100}}};
+    for (const auto& push : pushes) {
+        SCOPED_TRACE(push.heading);
+        // 100 px a metre; relative to (0, 0) an AR position (-x, 0, -z) is map point (100x, 100z).
+        manager->updateUserPosition(
+            {static_cast<float>(-push.at.x / 100), 0, static_cast<float>(-push.at.y / 100)}, {0, 0},
+            push.heading);
+        pump();
+        advance(2);
+        EXPECT_FLOAT_EQ(marker->orientation(), static_cast<float>(push.heading));
+        EXPECT_FLOAT_EQ(marker->confidenceRadius(), 40);
+        EXPECT_NEAR(marker->position().x, push.at.x, 1e-3);
+        EXPECT_NEAR(marker->position().y, push.at.y, 1e-3);
+        EXPECT_EQ(marker->mapId(), 101);
+    }
+}
+
 TEST_F(WyvoManagerTest, a_position_before_start_or_after_cleanup_changes_nothing) {
     manager = WyvoManager::create(config);
     manager->setShouldFollowUser(true);
@@ -282,6 +306,28 @@ TEST_F(WyvoManagerTest, a_route_request_sets_the_target_and_an_unknown_id_clears
 
     EXPECT_TRUE(manager->getAndDrawNavPath(999, {0, 0}).empty());
     EXPECT_EQ(manager->wyvoNavigationManager()->selectedDestination, nullptr);
+}
+
+TEST_F(WyvoManagerTest, a_drawn_route_highlights_its_targets_units_only) {
+    auto controller = startAttached();
+    ASSERT_NE(controller, nullptr);
+    const auto shapes = units(controller, 101);
+    ASSERT_EQ(shapes.size(), 3u);
+    const auto cornerFill = shapes[2]->fillColor();
+    place(controller, {50, 250});
+    ASSERT_FALSE(manager->getAndDrawNavPath(501, {50, 250}).empty());  // Shop A: the first two units
+    pump();
+    const auto highlight = std::optional<ca::Color>(ui::layerColor(ThemeColors::indoorMapHighlightColor()));
+    EXPECT_EQ(shapes[0]->fillColor(), highlight);
+    EXPECT_EQ(shapes[1]->fillColor(), highlight);
+    EXPECT_EQ(shapes[2]->fillColor(), cornerFill);
+
+    // The next target takes the highlight once the route has ended.
+    manager->stopNavigation();
+    ASSERT_FALSE(manager->getAndDrawNavPath(505, {50, 250}).empty());  // the corner
+    pump();
+    EXPECT_NE(shapes[0]->fillColor(), highlight);
+    EXPECT_EQ(shapes[2]->fillColor(), highlight);
 }
 
 // Destinations, focus and highlight ------------------------------------------------------------------------

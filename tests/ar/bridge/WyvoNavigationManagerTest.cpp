@@ -257,10 +257,13 @@ TEST_F(WyvoNavigationManagerTest, a_built_route_lists_its_steps_shows_step_zero_
     EXPECT_FALSE(std::dynamic_pointer_cast<WyvoItemView>(manager->stepsCircle()->superview())->rotateWithMap);
 }
 
-TEST_F(WyvoNavigationManagerTest, a_step_is_found_within_12_pixels_of_its_segment_the_latest_first) {
+TEST_F(WyvoNavigationManagerTest,
+       a_step_is_found_near_its_segment_or_across_floors_near_its_point_on_the_users_map_the_latest_first) {
     place(101, {50, 250});
     route(503);
     pump();
+    // Steps 0 to 2 lie on 101; step 3 runs from 1004 (250, 250) on 101 to 2005 (250, 100) on 102, step 4
+    // on 102 to 2006 (100, 100), step 5 from there to 3007 (300, 100) on 103.
     const struct {
         std::int64_t map;
         cg::Point at;
@@ -268,11 +271,18 @@ TEST_F(WyvoNavigationManagerTest, a_step_is_found_within_12_pixels_of_its_segmen
     } cases[] = {
         {101, {150, 62}, "Head toward 2"},   // step 1: (50, 50)-(250, 50), 12 px away
         {101, {150, 62.5}, std::nullopt},    // 12.5 px: not found
-        {101, {255, 200}, "Head toward 4"},  // near steps 2 and 3: the later one
-        {102, {255, 200}, "Head toward 4"},  // step 3 ends on 102: a candidate there too
-        {103, {255, 200}, std::nullopt},     // but not on a third map
-        {103, {200, 105}, "Head toward 6"},  // step 5 ends on 103
-        {102, {200, 105}, "Head toward 6"},  // and starts on 102 (near step 4 too)
+        {101, {255, 200}, "Head toward 3"},  // on step 2, 50 px before step 3 leaves the floor
+        {101, {255, 255}, "Head toward 4"},  // 7 px from step 3's start
+        {101, {259, 258}, std::nullopt},     // 12.04 px from it
+        {102, {255, 105}, "Head toward 4"},  // 7 px from step 3's end, on the next floor
+        {102, {255, 200}, std::nullopt},     // on the line from 101's (250, 250) to 102's (250, 100)
+        {103, {255, 105}, std::nullopt},     // step 3 is not a candidate on a third map
+        {102,
+         {200, 105},
+         "Head toward 5"},  // on step 4, though step 5's line joins (100, 100) and (300, 100)
+        {102, {105, 104}, "Head toward 6"},  // on step 4 and by step 5's start: the later one
+        {103, {300, 110}, "Head toward 6"},  // by step 5's end
+        {103, {200, 105}, std::nullopt},     // step 5's line means nothing on 103 either
         {101, {200, 105}, std::nullopt},     // steps 4 and 5 lie on neither map of the user
         {101, {260, 30}, std::nullopt},      // beyond the end of step 1
     };
@@ -289,6 +299,22 @@ TEST_F(WyvoNavigationManagerTest, a_step_is_found_within_12_pixels_of_its_segmen
         follow();
         EXPECT_EQ(reported, c.reported ? std::vector<std::string>{*c.reported} : std::vector<std::string>{});
     }
+}
+
+TEST_F(WyvoNavigationManagerTest, a_marker_walking_any_route_of_the_venue_hears_every_step_once_in_order) {
+    // Every destination to every other one, across up to three floors.
+    const auto& venue = wyvo->activeVenue();
+    std::size_t walked = 0;
+    for (const auto& from : venue->destinations.getAll()) {
+        for (const auto& to : venue->destinations.getAll()) {
+            if (from == to || from->waypoints.empty()) continue;
+            SCOPED_TRACE(std::to_string(from->id) + " -> " + std::to_string(to->id));
+            const auto walk = walkRoute(controller, from->waypoints.front(), to);
+            EXPECT_EQ(walk.heard, everyStep(walk.steps));
+            walked += walk.steps > 0;
+        }
+    }
+    EXPECT_EQ(walked, 20u);
 }
 
 TEST_F(WyvoNavigationManagerTest, a_new_step_moves_the_marker_switches_the_floor_and_turns_the_step_up) {
@@ -394,6 +420,40 @@ TEST_F(WyvoNavigationManagerTest, a_stop_clears_the_route_and_a_new_route_report
     EXPECT_EQ(reported,
               (std::vector<std::string>{"Head toward 1", "Head toward 2", "Head toward 1", "Head toward 2"}));
     EXPECT_EQ(markerWrappers(), 1u);
+}
+
+TEST_F(WyvoNavigationManagerTest, a_stop_or_a_new_route_during_a_floor_switch_leaves_nothing_behind) {
+    // Step 3 ends on the upper floor, which is drawn on a later turn of the main queue; "End Route" (or
+    // the arrival) comes first.
+    place(101, {50, 250});
+    route(503);
+    pump();
+    place(101, {251, 240});
+    manager->updateNavigationInstructionIfNeeded(controller->userLocation());
+    ASSERT_EQ(reported.back(), "Head toward 4");
+    manager->stopNavigation();
+    ui::ViewAnimation::resetForTesting();
+    pump();
+    EXPECT_EQ(markerWrappers(), 0u) << "neither step 0's marker on 101 nor step 3's on 102";
+    EXPECT_EQ(manager->lblDestination()->text(), "1");
+    EXPECT_TRUE(ui::ViewAnimation::history().empty()) << "the map is not turned";
+
+    // A new destination comes first: its own step 1 stays marked and turned.
+    show(controller, 101);
+    place(101, {50, 250});
+    route(503);
+    pump();
+    place(101, {251, 240});
+    manager->updateNavigationInstructionIfNeeded(controller->userLocation());
+    ASSERT_EQ(reported.back(), "Head toward 4");
+    place(102, {100, 100});  // by 2006 on the floor being shown
+    route(502);              // 2006 -> 2005, right along y = 100
+    pump();
+    EXPECT_EQ(reported.back(), "Head toward 1");
+    EXPECT_EQ(manager->lblDestination()->text(), "1");
+    EXPECT_NEAR(baseRotationDegrees(), -90, 1e-9);
+    EXPECT_EQ(markerWrappers(), 1u);
+    EXPECT_EQ(manager->stepsCircle()->superview()->center(), cg::Point(250, 100));
 }
 
 TEST_F(WyvoNavigationManagerTest, a_second_route_without_a_stop_numbers_its_steps_from_one) {

@@ -44,8 +44,11 @@ class IdleLocalizer : public ARLocalizable {
     using ARLocalizable::setupLocalization;
     void setupLocalization(OnError, SetupCompletion completion) override { completion(nullptr); }
     void updateFrame(const arkit::ARFrame&) override {}
-    void resolveAnchors(const std::vector<ARAnchorItemData>&, OnLocalizationSuccess) override {}
+    ResolveBatch resolveAnchors(const std::vector<ARAnchorItemData>&, OnLocalizationSuccess) override {
+        return 0;
+    }
     void stopResolvingAnchors() override {}
+    void stopResolvingAnchors(ResolveBatch) override {}
     void cleanup() override {}
 };
 

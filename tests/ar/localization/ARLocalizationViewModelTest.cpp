@@ -72,10 +72,13 @@ class ScriptedLocalizer : public ARLocalizable {
     using ARLocalizable::setupLocalization;
     void setupLocalization(OnError, SetupCompletion completion) override { completion(nullptr); }
     void updateFrame(const arkit::ARFrame&) override {}
-    void resolveAnchors(const std::vector<ARAnchorItemData>&, OnLocalizationSuccess success) override {
+    ResolveBatch resolveAnchors(const std::vector<ARAnchorItemData>&,
+                                OnLocalizationSuccess success) override {
         onSuccess = std::move(success);
+        return 0;
     }
     void stopResolvingAnchors() override { ++stops; }
+    void stopResolvingAnchors(ResolveBatch) override { ++stops; }
     void cleanup() override {}
     OnLocalizationSuccess onSuccess;
     int stops = 0;

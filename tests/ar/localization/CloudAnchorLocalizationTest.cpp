@@ -271,6 +271,29 @@ TEST_F(CloudAnchorLocalizationTest, stop_cancels_each_pending_resolve_once_and_s
     EXPECT_EQ(service->count("1.update(3)"), 1u);
 }
 
+TEST_F(CloudAnchorLocalizationTest, a_batch_stop_cancels_that_batchs_resolves_only) {
+    ASSERT_THAT(runSetup(), IsEmpty());
+    // The first localization resolves a and b; a relocalization then asks for a once more.
+    const auto first = localizer->resolveAnchors({anchor("a"), anchor("b")}, record());
+    const auto again = localizer->resolveAnchors({anchor("a")}, record());
+    EXPECT_NE(first, again);
+    EXPECT_TRUE(service->completeResolve("a", translation(9, 0, 0)));  // the first a, on its way
+    localizer->stopResolvingAnchors(again);
+    localizer->stopResolvingAnchors(again);  // nothing left in it
+    settle();
+    EXPECT_EQ(service->count("1.cancel(a)"), 1u);
+    EXPECT_EQ(service->count("1.cancel(b)"), 0u);
+    EXPECT_THAT(successes, ElementsAre(std::pair{std::string("a"), translation(9, 0, 0)}));
+    EXPECT_FALSE(service->completeResolve("a", translation(1, 0, 0))) << "the second a is cancelled";
+
+    // The first batch goes on; a full stop still ends it.
+    EXPECT_TRUE(service->completeResolve("b", translation(2, 0, 0)));
+    settle();
+    EXPECT_EQ(successes.size(), 2u);
+    localizer->stopResolvingAnchors();
+    EXPECT_EQ(service->count("1.cancel(b)"), 1u);
+}
+
 TEST_F(CloudAnchorLocalizationTest,
        cleanup_releases_the_session_cancels_resolves_and_prints_its_line_per_call) {
     ASSERT_THAT(runSetup(), IsEmpty());
@@ -344,6 +367,7 @@ TEST_F(CloudAnchorLocalizationTest, main_thread_operations_stop_when_called_from
         {"updateFrame", [](CloudAnchorLocalization& l) { l.updateFrame(frame(0.25)); }},
         {"resolveAnchors", [](CloudAnchorLocalization& l) { l.resolveAnchors({}, nullptr); }},
         {"stopResolvingAnchors", [](CloudAnchorLocalization& l) { l.stopResolvingAnchors(); }},
+        {"stopResolvingAnchors", [](CloudAnchorLocalization& l) { l.stopResolvingAnchors(1); }},
         {"cleanup", [](CloudAnchorLocalization& l) { l.cleanup(); }},
     };
     ns::RunLoop::main().runUntilIdle();  // this thread turns the main run loop

@@ -6,9 +6,12 @@
 #include <algorithm>
 
 #include "ARScreenFixture.hpp"
+#include "ar/localization/CloudAnchorLocalization.hpp"
 #include "platform/ui/AlertController.hpp"
 #include "platform/ui/ControlDriver.hpp"
 #include "platform/ui/GestureDriver.hpp"
+#include "services/cloud-anchors/FakeCloudAnchorService.hpp"
+#include "tests/ar/localization/FakeNetworkable.hpp"
 
 namespace wyvo::testing {
 namespace {
@@ -164,6 +167,81 @@ TEST_F(ARLocalizationViewControllerTest,
     EXPECT_TRUE(screen->coachingOverlay()->lastChangeAnimated());
     EXPECT_EQ(localizer->resolving.size(), resolvesBefore + 1);
     EXPECT_EQ(localizer->resolving.back(), "a1");
+}
+
+TEST_F(ARLocalizationViewControllerTest,
+       a_badge_relocalization_that_times_out_leaves_the_first_localization_resolving) {
+    // The real localizer over a scriptable service: the session starts with limited tracking, so the
+    // badge shows before the first localization, and the user answers its question "OK".
+    auto service = std::make_shared<FakeCloudAnchorService>();
+    present(std::make_shared<CloudAnchorLocalization>(std::make_shared<FakeNetworkable>(), service));
+    startMap();
+    ASSERT_EQ(service->count("1.resolveCloudAnchor(a1)"), 1u);
+    map->userPosition = cg::Point{100, 200};
+    camera->track(arkit::ARTrackingState::limited, arkit::ARTrackingStateReason::initializing);
+    advance(0.1);
+    ui::GestureDriver::tap(*screen->arErrorView(), {10, 10});
+    advance(ui::ViewController::kTransitionDuration);
+    ASSERT_NE(screen->shownAlert(), nullptr);
+    ASSERT_TRUE(ui::ControlDriver::tapAlertAction(*screen->shownAlert(), "OK"));
+    advance(ui::ViewController::kTransitionDuration);
+    ASSERT_EQ(service->count("1.resolveCloudAnchor(a1)"), 2u) << "the relocalization's own resolve";
+
+    // The relocalization's anchor does not resolve within 30 s: its resolve alone is given up.
+    advance(ARLocalizationViewModel::kRelocalizationTimeout);
+    EXPECT_EQ(service->count("1.cancel(a1)"), 1u);
+    EXPECT_FALSE(ProgressOverlay::isShowing());
+    EXPECT_EQ(states.back(), Kind::localizing);
+
+    // The first localization's resolve still runs, and its success localizes the screen.
+    ASSERT_TRUE(service->completeResolve("a1", translation(1, 0, 0)));
+    settle();
+    EXPECT_EQ(states.back(), Kind::localized);
+    EXPECT_EQ(count(Kind::localized), 1);
+    ASSERT_NE(screen->anchorNode, nullptr);
+    EXPECT_NEAR(screen->anchorNode->position().x, 1, 1e-6);
+}
+
+TEST_F(ARLocalizationViewControllerTest,
+       the_route_title_shows_its_two_lines_one_under_the_other_in_its_panel_in_the_bar) {
+    present();
+    startMap();
+    localize();
+    map->route = [](IndoorMapId) { return std::vector<cg::Point>{{100, 200}, {100, 250}, {100, 300}}; };
+    ASSERT_NE(screen->searchResultsController, nullptr);
+    screen->searchResultsController->didSelect()(7);
+    advance(0.5);  // the arrows stand and frames write the distance
+    ASSERT_NE(screen->navigationDetailsView, nullptr);
+    ASSERT_EQ(screen->navigatingToLbl->text(), "Destination: Cafe");
+    ASSERT_EQ(screen->navigationDistanceLbl->text().rfind("Distance: ", 0), 0u);
+
+    // Laid out as the display does it: nothing is sized by hand.
+    window->layoutIfNeeded();
+    const auto& bar = nav->navigationBar();
+    const auto& panel = screen->navigationDetailsView;
+    ASSERT_EQ(panel->superview(), bar);
+    EXPECT_FALSE(panel->isHidden());
+    const cg::Rect box = panel->frame();
+    const cg::Rect row = cg::Rect::make(0, ui::NavigationBar::kStatusBarHeight, bar->bounds().size.width,
+                                        ui::NavigationBar::kBarHeight);
+    EXPECT_TRUE(row.contains(box)) << "the panel lies in the bar's row";
+    EXPECT_NEAR(box.midX(), row.midX(), 1e-9) << "centred";
+
+    // Each line takes at least its text's size, the first above the second, both inside the panel with
+    // the panel's 5-point sides and 2-point top and bottom.
+    const auto top = screen->navigatingToLbl, bottom = screen->navigationDistanceLbl;
+    const cg::Rect first = top->convertRectToView(top->bounds(), panel.get());
+    const cg::Rect second = bottom->convertRectToView(bottom->bounds(), panel.get());
+    for (const auto& [label, frame] : {std::pair{top, first}, std::pair{bottom, second}}) {
+        SCOPED_TRACE(label->text());
+        EXPECT_GE(frame.size.width, label->intrinsicContentSize().width - 1e-9);
+        EXPECT_GE(frame.size.height, label->intrinsicContentSize().height - 1e-9);
+        EXPECT_TRUE(panel->bounds().insetBy(5, 2).contains(frame));
+    }
+    EXPECT_LE(first.maxY(), second.minY() + 1e-9);
+    EXPECT_GT(second.minY(), first.minY());
+    EXPECT_NEAR(first.minY(), 2, 1e-9);
+    EXPECT_NEAR(second.maxY(), box.size.height - 2, 1e-9);
 }
 
 TEST_F(ARLocalizationViewControllerTest, the_badges_ok_does_nothing_once_the_screen_is_gone) {

@@ -40,12 +40,14 @@ class ScriptedLocalizer : public ARLocalizable {
         completion(nullptr);
     }
     void updateFrame(const arkit::ARFrame&) override { ++frames; }
-    void resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
-                        OnLocalizationSuccess success) override {
+    ResolveBatch resolveAnchors(const std::vector<ARAnchorItemData>& anchors,
+                                OnLocalizationSuccess success) override {
         for (const auto& anchor : anchors) resolving.push_back(anchor.id);
         onSuccess = std::move(success);
+        return ++batches;
     }
     void stopResolvingAnchors() override { ++stops; }
+    void stopResolvingAnchors(ResolveBatch) override { ++stops; }
     void cleanup() override { ++cleanups; }
 
     // Reports the resolve of `anchorId` at pose `pose`, as the session would on the main thread.
@@ -55,6 +57,7 @@ class ScriptedLocalizer : public ARLocalizable {
 
     OnLocalizationSuccess onSuccess;
     std::vector<std::string> resolving;
+    ResolveBatch batches = 0;
     int setups = 0;
     int frames = 0;
     int stops = 0;
@@ -133,8 +136,9 @@ class ARScreenTest : public ::testing::Test {
 
     // Makes the view model and the screen as the localization flow does and presents the screen; the
     // map has not started yet.
-    void present() {
-        model = ARLocalizationViewModel::create(localizer, map);
+    // `with` takes the scripted localizer's place when given.
+    void present(std::shared_ptr<ARLocalizable> with = nullptr) {
+        model = ARLocalizationViewModel::create(with ? with : localizer, map);
         model->setId(kMapId);
         model->setOnLocalizationStateChange(
             [this](const LocalizationState& state) { states.push_back(state.kind()); });

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# The example host's AR run on the sample files: the lines a user reads come in the run's order, the map
-# position stays by the truth, the one alert is the arrival, and the pictures are written.
+# The example host's AR run on a copy of the sample files, away from the source tree: the lines a user
+# reads come in the run's order, the map position stays by the truth, the one alert is the arrival, and
+# the pictures are written. AR samples of another venue are not run: the host names the file and the ids.
 #   ar_run.sh path/to/wyvo-host source-dir
 set -u
 host=$1
 src=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+cp -R "$src/samples" "$work/samples"
 
-"$host" "$src/samples/venue" "$work/out" >"$work/stdout" 2>"$work/stderr" || {
+"$host" "$work/samples/venue" "$work/out" >"$work/stdout" 2>"$work/stderr" || {
   echo "FAIL: the host stopped: $(cat "$work/stderr")"
   exit 1
 }
@@ -54,6 +56,22 @@ for png in ar-localized.png panel-localized.png ar-route.png panel-route.png ar-
 done
 if [ "$(grep -c "alert:" "$work/run")" -ne 1 ]; then
   echo "FAIL: alerts other than the one arrival: $(grep "alert:" "$work/run")"
+  failures=$((failures + 1))
+fi
+if ! grep -q -F "AR samples: $work/samples/ar" "$work/run"; then
+  echo "FAIL: the AR samples were not taken from beside the venue folder"
+  failures=$((failures + 1))
+fi
+
+# The same samples said to be of venue 2: the run is skipped, naming the file and both ids.
+sed -i 's/"mapId": "1_10_100"/"mapId": "2_10_100"/' "$work/samples/ar/placement.json"
+"$host" "$work/samples/venue" "$work/out2" >"$work/stdout2" 2>"$work/stderr2" || {
+  echo "FAIL: the host stopped on samples of another venue: $(cat "$work/stderr2")"
+  failures=$((failures + 1))
+}
+skipped="AR run: skipped ($work/samples/ar/placement.json is of venue 2 (map id \"2_10_100\"), the venue folder's is 1)"
+if ! grep -q -x -F "$skipped" "$work/stdout2" || grep -q "Starting localization" "$work/stdout2"; then
+  echo "FAIL: samples of another venue: $(grep "^AR run" "$work/stdout2")"
   failures=$((failures + 1))
 fi
 [ $failures -eq 0 ] || { echo "--- the run's lines:"; cat "$work/run"; }

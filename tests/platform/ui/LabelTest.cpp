@@ -108,6 +108,60 @@ TEST(Label, MeasuredBoxMatchesWhatTheRendererDraws) {
     EXPECT_LE(maxY, box.origin.y + box.size.height + 1);
 }
 
+// The inked pixels of a text drawn as the instruction banner draws its flag (bold, 30 points), in red.
+// `ownColours` tells whether some ink is not red: a colour glyph brings its own colours.
+std::vector<bool> ink(const std::string& text, cg::Size* measured = nullptr, bool* ownColours = nullptr) {
+    auto label = std::make_shared<ui::Label>(cg::Rect::make(0, 0, 60, 60));
+    label->setFont(ui::Font::boldSystemFontOfSize(30));
+    label->setTextColor(ui::Color::redColor());
+    label->setText(text);
+    if (measured) *measured = label->intrinsicContentSize();
+    const cg::Image image = ca::Renderer::renderImage(*label->layer(), cg::Rect::make(0, 0, 60, 60));
+    std::vector<bool> inked;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const ca::Color c = image.pixel(x, y);
+            inked.push_back(c.alpha > 0.3);
+            if (ownColours && c.alpha > 0.5 && (c.red < 0.5 || c.green > 0.3 || c.blue > 0.3))
+                *ownColours = true;
+        }
+    return inked;
+}
+
+TEST(Label, EmojiTheFontLacksAreDrawnFromTheColourEmojiFont) {
+    // A private-use character no font has: the missing-glyph box.
+    const auto box = ink("\uE000");
+    const struct {
+        const char* text;
+        bool emoji;  // drawn from the colour emoji font (the system font has no glyph)
+    } flags[] = {{"\U0001F3C1", true},    {"\U0001F53C", true},    {"\U0001F53D", true},
+                 {"\u2B05\uFE0F", false}, {"\u27A1\uFE0F", false}, {"\u21AA\uFE0F", false}};
+    for (const auto& flag : flags) {
+        SCOPED_TRACE(flag.text);
+        cg::Size measured;
+        bool ownColours = false;
+        const auto drawn = ink(flag.text, &measured, &ownColours);
+        const long inked = std::count(drawn.begin(), drawn.end(), true);
+        long differing = 0, either = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            differing += drawn[i] != box[i];
+            either += drawn[i] || box[i];
+        }
+        EXPECT_GT(inked, 100) << "the glyph has ink";
+        EXPECT_GT(differing, either / 3) << "and it is not the missing-glyph box";
+        EXPECT_EQ(ownColours, flag.emoji);
+        EXPECT_GT(measured.width, 20);
+        EXPECT_LT(measured.width, 60) << "measured with the font it is drawn with";
+    }
+    // Text the font has stays in it: a mixed line measures as its two parts together.
+    cg::Size flag, word, both;
+    ink("\U0001F3C1", &flag);
+    ink("Go", &word);
+    ink("Go\U0001F3C1", &both);
+    EXPECT_NEAR(both.width, flag.width + word.width, 1e-6);
+    EXPECT_NEAR(both.height, word.height, 1e-6);
+}
+
 TEST(ViewTransition, CrossDissolveIsRecordedAndChangesAtOnce) {
     ui::ViewTransition::resetForTesting();
     ns::RunLoop::main().resetForTesting();

@@ -99,6 +99,68 @@ TEST(LayoutConstraintTest, intrinsic_size_fills_a_missing_dimension) {
     ui::TextMeasurer::setDefaultMeasurer(nullptr);
 }
 
+TEST(LayoutConstraintTest, fitting_size_wraps_the_content_tied_to_both_edges) {
+    ui::TextMeasurer::setDefaultMeasurer(std::make_shared<ui::FixedAdvanceTextMeasurer>());
+    // A title panel: two labels stacked, inset 5 at the sides and 2 at the top and bottom; no frame.
+    auto first = std::make_shared<ui::Label>(), second = std::make_shared<ui::Label>();
+    first->setText("abcd");
+    second->setText("abcdefgh");
+    auto stack = std::make_shared<ui::StackView>();
+    stack->setAxis(ui::StackAxis::vertical);
+    stack->addArrangedSubview(first);
+    stack->addArrangedSubview(second);
+    auto panel = std::make_shared<ui::View>();
+    stack->setTranslatesAutoresizingMaskIntoConstraints(false);
+    panel->addSubview(stack);
+    LayoutConstraint::activateConstraints({
+        stack->leadingAnchor().constraintEqualToAnchor(panel->leadingAnchor(), 5),
+        stack->trailingAnchor().constraintEqualToAnchor(panel->trailingAnchor(), -5),
+        stack->topAnchor().constraintEqualToAnchor(panel->topAnchor(), 2),
+        stack->bottomAnchor().constraintEqualToAnchor(panel->bottomAnchor(), -2),
+    });
+    // 17-point text: 8 characters are 8 x 8.5 wide, a line 20.4 high.
+    const cg::Size text = second->intrinsicContentSize();
+    const double line = first->intrinsicContentSize().height;
+    EXPECT_EQ(panel->systemLayoutSizeFitting(), (cg::Size{text.width + 10, 2 * line + 4}));
+    // Laid out at that size, the lines sit one under the other inside the insets.
+    panel->setFrame(cg::Rect::make(0, 0, text.width + 10, 2 * line + 4));
+    panel->layoutIfNeeded();
+    EXPECT_EQ(stack->frame(), cg::Rect::make(5, 2, text.width, 2 * line));
+    EXPECT_EQ(first->frame(), cg::Rect::make(0, 0, text.width, line));
+    EXPECT_EQ(second->frame(), cg::Rect::make(0, line, text.width, line));
+    // An empty line takes no room.
+    second->setText("");
+    EXPECT_EQ(panel->systemLayoutSizeFitting(),
+              (cg::Size{first->intrinsicContentSize().width + 10, line + 4}));
+
+    // A size of its own wins; content tied to one edge only leaves the axis to the view's current length.
+    auto sized = std::make_shared<ui::View>(cg::Rect::make(0, 0, 33, 44));
+    auto loose = constrained(sized);
+    LayoutConstraint::activateConstraints({
+        sized->heightAnchor().constraintEqualToConstant(12),
+        loose->leadingAnchor().constraintEqualToAnchor(sized->leadingAnchor(), 3),
+        loose->widthAnchor().constraintEqualToConstant(100),
+        loose->topAnchor().constraintEqualToAnchor(sized->topAnchor()),
+        loose->bottomAnchor().constraintEqualToAnchor(sized->bottomAnchor()),
+    });
+    EXPECT_EQ(sized->systemLayoutSizeFitting(), (cg::Size{33, 12}));
+    // A plain view and one with a nested panel inside: its current size, and the panel's fitting size.
+    auto plain = std::make_shared<ui::View>(cg::Rect::make(0, 0, 7, 9));
+    EXPECT_EQ(plain->systemLayoutSizeFitting(), (cg::Size{7, 9}));
+    auto outer = std::make_shared<ui::View>();
+    panel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    outer->addSubview(panel);
+    LayoutConstraint::activateConstraints({
+        panel->leadingAnchor().constraintEqualToAnchor(outer->leadingAnchor(), 1),
+        panel->trailingAnchor().constraintEqualToAnchor(outer->trailingAnchor()),
+        panel->topAnchor().constraintEqualToAnchor(outer->topAnchor()),
+        panel->bottomAnchor().constraintEqualToAnchor(outer->bottomAnchor(), -1),
+    });
+    EXPECT_EQ(outer->systemLayoutSizeFitting(),
+              (cg::Size{first->intrinsicContentSize().width + 11, line + 5}));
+    ui::TextMeasurer::setDefaultMeasurer(nullptr);
+}
+
 TEST(LayoutConstraintTest, open_or_conflicting_axes_log_once_and_keep_the_frame) {
     auto root = std::make_shared<ui::View>(cg::Rect::make(0, 0, 200, 100));
     auto open = constrained(root);

@@ -9,10 +9,13 @@
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/ui/AlertController.hpp"
 #include "platform/ui/ControlDriver.hpp"
+#include "platform/ui/Label.hpp"
+#include "platform/ui/LayoutConstraint.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/SearchController.hpp"
 #include "platform/ui/TableViewController.hpp"
+#include "platform/ui/TextMeasurer.hpp"
 #include "platform/ui/Window.hpp"
 
 namespace {
@@ -174,6 +177,63 @@ TEST_F(ViewControllerTest, navigation_bar_draws_its_appearance_and_the_top_items
               ui::NavigationBar::kStatusBarHeight + ui::NavigationBar::kBarHeight + ui::NavigationBar::kSearchBarHeight);
     screen->navigationItem().setSearchController(nullptr);
     EXPECT_EQ(search->searchBar()->superview(), nullptr);
+}
+
+TEST_F(ViewControllerTest, navigation_bar_sizes_a_title_view_to_its_content_within_the_room_left) {
+    ui::TextMeasurer::setDefaultMeasurer(std::make_shared<ui::FixedAdvanceTextMeasurer>());
+    auto screen = std::make_shared<ui::ViewController>();
+    auto nav = ui::NavigationController::make(screen);
+    window->addSubview(nav->view());
+    const auto& bar = nav->navigationBar();
+    const double width = bar->bounds().size.width;
+    // A panel sized by its constraints only: a label inset 4 on every side.
+    auto label = std::make_shared<ui::Label>();
+    label->setText("abcd");
+    label->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto panel = std::make_shared<ui::View>();
+    panel->addSubview(label);
+    ui::LayoutConstraint::activateConstraints({
+        label->leadingAnchor().constraintEqualToAnchor(panel->leadingAnchor(), 4),
+        label->trailingAnchor().constraintEqualToAnchor(panel->trailingAnchor(), -4),
+        label->topAnchor().constraintEqualToAnchor(panel->topAnchor(), 4),
+        label->bottomAnchor().constraintEqualToAnchor(panel->bottomAnchor(), -4),
+    });
+    screen->navigationItem().setTitleView(panel);
+    const auto text = [&] { return label->intrinsicContentSize(); };
+    const double row = ui::NavigationBar::kStatusBarHeight, barHeight = ui::NavigationBar::kBarHeight;
+    const auto centred = [&](double w, double h) {
+        return cg::Rect::make((width - w) / 2, row + (barHeight - h) / 2, w, h);
+    };
+    EXPECT_EQ(panel->frame(), centred(text().width + 8, text().height + 8));
+    window->layoutIfNeeded();
+    EXPECT_EQ(label->frame(), cg::Rect::make(4, 4, text().width, text().height));
+
+    // Longer content: the next layout pass follows it.
+    label->setText("abcdefghijkl");
+    window->layoutIfNeeded();
+    EXPECT_EQ(panel->frame(), centred(text().width + 8, text().height + 8));
+    EXPECT_EQ(label->frame().size, text());
+
+    // Too wide for the room the buttons leave: as wide as that room, beside the wider button.
+    label->setText(std::string(60, 'x'));
+    screen->navigationItem().setLeftBarButtonItem(
+        ui::BarButtonItem::withTitle("A", ui::BarButtonItemStyle::plain, {}));
+    screen->navigationItem().setRightBarButtonItem(
+        ui::BarButtonItem::withTitle("End Route", ui::BarButtonItemStyle::done, {}));
+    window->layoutIfNeeded();
+    const cg::Rect left = screen->navigationItem().leftBarButtonItem()->view()->frame();
+    const cg::Rect right = screen->navigationItem().rightBarButtonItem()->view()->frame();
+    EXPECT_EQ(panel->frame(), cg::Rect::make(left.maxX() + 8, row + (barHeight - text().height - 8) / 2,
+                                             right.minX() - 8 - (left.maxX() + 8), text().height + 8));
+    // A little narrower than the room: centred would run under the wider button, so it keeps clear of it.
+    label->setText(std::string(26, 'x'));
+    window->layoutIfNeeded();
+    const double w = text().width + 8;
+    ASSERT_GT((width + w) / 2, right.minX() - 8) << "centred, it would reach under the button";
+    ASSERT_LT(w, right.minX() - left.maxX() - 16);
+    EXPECT_DOUBLE_EQ(panel->frame().maxX(), right.minX() - 8);
+    EXPECT_DOUBLE_EQ(panel->frame().size.width, w);
+    ui::TextMeasurer::setDefaultMeasurer(nullptr);
 }
 
 TEST_F(ViewControllerTest, alert_action_closes_the_alert_then_runs_its_handler) {
