@@ -453,7 +453,7 @@ TEST_F(WyvoNavigationManagerTest, a_stop_or_a_new_route_during_a_floor_switch_le
     EXPECT_EQ(manager->lblDestination()->text(), "1");
     EXPECT_NEAR(baseRotationDegrees(), -90, 1e-9);
     EXPECT_EQ(markerWrappers(), 1u);
-    EXPECT_EQ(manager->stepsCircle()->superview()->center(), cg::Point(250, 100));
+    EXPECT_EQ(manager->stepsCircle()->superview()->center(), (cg::Point{250, 100}));
 }
 
 TEST_F(WyvoNavigationManagerTest, a_second_route_without_a_stop_numbers_its_steps_from_one) {
