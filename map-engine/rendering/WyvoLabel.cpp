@@ -228,6 +228,7 @@ class WyvoLabel::TextView final : public ui::Label {
 // Inner views ---------------------------------------------------------------------------------------
 
 void WyvoLabel::replaceInnerViewWith(const ui::ViewRef& view) {
+    emptied_ = false;
     const std::weak_ptr<ui::View> weakSelf = weak_from_this();
     ns::MainQueue::async([weakSelf] {
         auto self = weakSelf.lock();
@@ -354,6 +355,7 @@ void WyvoLabel::extractViewBoxFromString(std::string_view /*ignored*/) {
 }
 
 void WyvoLabel::remove() {
+    emptied_ = true;
     const std::weak_ptr<ui::View> weakSelf = weak_from_this();
     ns::MainQueue::async([weakSelf] {
         auto self = weakSelf.lock();

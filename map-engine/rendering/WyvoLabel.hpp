@@ -94,8 +94,11 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     // The size a view box text of an SVG gives: its third and fourth numbers, when it has exactly four
     // parts split at whitespace (anyWhitespace) or at single spaces.
     static std::optional<cg::Size> viewBoxSize(std::string_view svg, bool anyWhitespace);
-    // Queues the removal of the inner views; the label stays where it is.
+    // Queues the removal of the inner views; the label stays where it is, emptied.
     void remove();
+    // Whether remove() emptied the label and no inner view was loaded since: it shows nothing, so the
+    // visible-label pass and the label tree leave it out.
+    bool isEmptied() const { return emptied_; }
     // Fits the inner view into the label, turning it a quarter turn in a tall label.
     void willMoveToSuperview(const std::shared_ptr<ui::View>& newSuperview) override;
     // Sets the text at pointSize / s so that it keeps its size on screen at zoom s, shown only while it
@@ -148,7 +151,8 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     // memory reads overlap (the caller keeps the number, so the reads are not left out).
     std::uintptr_t readPlacement() const {
         const Placement& p = placement_;
-        return static_cast<std::uintptr_t>(id) + isUnitLabel + reinterpret_cast<std::uintptr_t>(textLabel.get()) +
+        return static_cast<std::uintptr_t>(id) + isUnitLabel + emptied_ +
+               reinterpret_cast<std::uintptr_t>(textLabel.get()) +
                reinterpret_cast<std::uintptr_t>(p.textLayer) + (p.toSuperview.tx != 0) + (p.textFrame.origin.x != 0) +
                (p.centre.x != 0) + p.kept;
     }
@@ -166,6 +170,7 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     ui::LabelRef textLabel;
 
   private:
+    bool emptied_ = false;
     Placement placement_;  // right after the fields above
 
     class TextView;

@@ -128,6 +128,33 @@ TEST_F(CanvasLabelsTest, of_two_overlapping_labels_the_first_stays_until_it_leav
     EXPECT_FALSE(fadedWithin(near, 0.3)) << "off screen: hidden at once";
 }
 
+// A label made anew for its unit empties the old one, which stays in the layer: the old one is no
+// candidate, and its place among the admitted goes to its successor instead of fading it out.
+TEST_F(CanvasLabelsTest, an_emptied_label_neither_counts_nor_fades_its_successor) {
+    auto old = addUnit(1, "Bakery", {200, 200});
+    pass();
+    ASSERT_EQ(admitted(), (std::set<Key>{{true, 1}}));
+
+    auto successor = addUnit(1, "Bakery", {200, 200});
+    old->remove();
+    drain();
+    ui::ViewTransition::resetForTesting();
+    pass();
+    EXPECT_FALSE(successor->textLabel->isHidden());
+    {
+        std::lock_guard lock(canvas->visibleTextLabelsMutex());
+        ASSERT_EQ(canvas->visibleTextLabels().size(), 1u);
+        EXPECT_EQ(canvas->visibleTextLabels().begin()->second, successor);
+    }
+    // A later pass leaves it shown; emptied in its turn, it leaves the admitted labels.
+    pass();
+    EXPECT_FALSE(successor->textLabel->isHidden());
+    successor->remove();
+    drain();
+    pass();
+    EXPECT_TRUE(admitted().empty());
+}
+
 TEST_F(CanvasLabelsTest, touching_boxes_do_not_collide) {
     // "Abcd" at 17 points is 34 x 20.4: centres 34 apart touch.
     auto left = addUnit(1, "Abcd", {200, 200});

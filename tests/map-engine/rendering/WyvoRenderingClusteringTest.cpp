@@ -146,6 +146,9 @@ TEST_F(WyvoRenderingClusteringTest, the_tree_holds_the_unit_labels_with_their_te
     // A view of another kind in the layer is no unit label.
     kit->searchForMapWithMapId(1)->getLayerWithName(kUnitLabelsLayerName)->addSubview(
         std::make_shared<ui::Label>(cg::Rect::make(300, 300, 10, 10)));
+    // A label emptied when its unit's label was made anew stays in the layer but shows nothing.
+    label(1, 400, 400, "Old name")->remove();
+    pump();
     kit->enableLabelsClustering();
     pump();
     const quadTreeNode* root = kit->quadTree()->rootNode();
