@@ -203,10 +203,11 @@ WyvoLabel* asLabel(ui::View* view) {
     return dynamic_cast<WyvoLabel*>(view);
 }
 
-// Whether the label has a name for the pass to show or hide: a label emptied when its unit's label was
-// made anew is no candidate: it takes no place of the limit and no part in the collisions.
+// Whether the label has a name for the pass to show or hide: a text view, in a label that was not
+// emptied. A logo (no text view) and a label emptied when its unit's label was made anew are no
+// candidates: they take no place of the limit and no part in the collisions.
 bool showsName(const WyvoLabel* label) {
-    return label && !label->isEmptied();
+    return label && label->textLabel && !label->isEmptied();
 }
 
 // A label the pass may admit.
@@ -537,8 +538,8 @@ void WyvoCanvas::gatherVisibleLabels() {
         heights += box.size.height;
         ++boxes;
     };
-    // An admitted label that no longer shows a name (emptied since) leaves without a fade: it has nothing
-    // left to fade.
+    // An admitted label that no longer shows a name (emptied since, or its text view taken away) leaves
+    // without a fade: it has nothing left to fade.
     std::erase_if(admitted, [](const auto& entry) { return entry.second && !showsName(entry.second.get()); });
     std::vector<std::pair<const WyvoLabel*, cg::Rect>>& earlier = scratch.earlier;
     earlier.clear();

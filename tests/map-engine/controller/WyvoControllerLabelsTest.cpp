@@ -533,6 +533,7 @@ TEST_F(WyvoControllerLabelsTest, names_made_again_in_another_font_are_not_faded_
         EXPECT_FALSE(label->textLabel->isHidden());
         EXPECT_TRUE(admitted.contains(label.get()));
     }
+    EXPECT_EQ(admitted.size(), 2u);  // the logo takes no place
 }
 
 // The label tree holds each unit's label once: after another font while a floor was away, the floor's

@@ -155,6 +155,29 @@ TEST_F(CanvasLabelsTest, an_emptied_label_neither_counts_nor_fades_its_successor
     EXPECT_TRUE(admitted().empty());
 }
 
+// A logo (a unit label without a text view) has no name to show: it takes no place of the limit.
+TEST_F(CanvasLabelsTest, logos_take_no_place_of_the_limit) {
+    canvas->setVisibleLimit(2);
+    auto layer = map->getLayerWithName(kUnitLabelsLayerName);
+    if (!layer) {
+        layer = map->generateNewMapLayerWithName(std::string(kUnitLabelsLayerName));
+        map->addNewMapLayer(layer);
+    }
+    for (const std::int64_t id : {10, 11}) {
+        auto logo = std::make_shared<WyvoLabel>(cg::Rect::make(180 + 20 * (id - 10), 190, 20, 20));
+        logo->isUnitLabel = true;
+        logo->id = id;
+        logo->uri = "logo.svg";
+        layer->addSubview(logo);
+    }
+    auto first = addUnit(1, "Bakery", {100, 100});
+    auto second = addUnit(2, "Books", {300, 300});
+    pass();
+    EXPECT_EQ(admitted(), (std::set<Key>{{true, 1}, {true, 2}}));
+    EXPECT_FALSE(first->textLabel->isHidden());
+    EXPECT_FALSE(second->textLabel->isHidden());
+}
+
 TEST_F(CanvasLabelsTest, touching_boxes_do_not_collide) {
     // "Abcd" at 17 points is 34 x 20.4: centres 34 apart touch.
     auto left = addUnit(1, "Abcd", {200, 200});
