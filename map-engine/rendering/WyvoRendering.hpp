@@ -105,8 +105,9 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     // the zoom and turned upright. Nothing without such a box.
     void addLabelToLBoxWithLabelDict(const UnitLabelPlacement& placement);
     // The same boxes decide whether the unit has a label; the label is centred on the waypoint at the
-    // size of its text in the given font (an unknown family: the system font at its size) and (queued)
-    // joins "unitLabels" with its text hidden until the visible-label pass admits it.
+    // size of its text in the given font (a family not installed: the 17-point system font, as the label
+    // draws it) and (queued) joins "unitLabels" with its text hidden until the visible-label pass admits
+    // it.
     void addPointLabelWithLabelDict(const UnitLabelPlacement& placement);
 
     const std::shared_ptr<WyvoCanvas>& canvas() const { return canvas_; }

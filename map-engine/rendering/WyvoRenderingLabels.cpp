@@ -96,7 +96,9 @@ void WyvoRendering::addPointLabelWithLabelDict(const UnitLabelPlacement& placeme
     const auto& label = placement.label;
     const auto& map = placement.map;
     if (!label || !map || !placement.waypoint) return;
-    const ui::Font font = placement.wyvoFont ? placement.wyvoFont->fontOrSystemFontOfSize()
+    // Measured as the label draws its text: a description whose family is not installed falls back to
+    // the 17-point system font here too.
+    const ui::Font font = placement.wyvoFont ? placement.wyvoFont->fontOrSystemFont()
                           : placement.font   ? *placement.font
                                              : ui::Font::systemFontOfSize(17);
     const auto& coordinates = placement.waypoint->coordinates;

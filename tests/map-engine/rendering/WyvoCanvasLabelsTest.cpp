@@ -9,9 +9,11 @@
 
 #include "LabelTestSupport.hpp"
 #include "WyvoCanvasTestSupport.hpp"
+#include "corekit/WyvoWaypoint.hpp"
 #include "map-engine/rendering/MapLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
 #include "map-engine/rendering/WyvoLabel.hpp"
+#include "map-engine/rendering/WyvoRendering.hpp"
 
 namespace wyvo {
 namespace {
@@ -176,6 +178,52 @@ TEST_F(CanvasLabelsTest, logos_take_no_place_of_the_limit) {
     EXPECT_EQ(admitted(), (std::set<Key>{{true, 1}, {true, 2}}));
     EXPECT_FALSE(first->textLabel->isHidden());
     EXPECT_FALSE(second->textLabel->isHidden());
+}
+
+// Point labels whose font names a family that is not installed: placed at the size of the text as it is
+// drawn (the 17-point system font), so the pass admits no two names whose drawn texts overlap. Checked
+// against the glyph boxes of the texts in the fonts their text views draw with.
+TEST_F(CanvasLabelsTest, point_labels_in_a_family_not_installed_are_placed_at_their_drawn_size) {
+    auto font = std::make_shared<WyvoFont>();
+    font->fontFamily = "No Such Family Anywhere";
+    font->fontSize = 10;
+    // Label boxes for waypoints 1 to 4; the waypoints lie 25 apart, between "Hall" at 10 points (20 wide)
+    // and at 17 points (34 wide).
+    auto boxed = std::make_shared<WyvoBaseLayer>(cg::Rect::make(0, 0, 400, 400), 2);
+    std::vector<ShapeRef> boxes;
+    for (int id = 1; id <= 4; ++id) {
+        ns::Dict meta;
+        meta.set("waypoint-lbox", ns::Value(ns::Array{ns::Value(id)}));
+        boxes.push_back(std::make_shared<Rectangle>(ns::Value(), "", "LBox", meta, std::make_shared<WyvoStyle>(),
+                                                    10.0 * id, 10, 5, 5, false));
+    }
+    boxed->applyArrayOfShapes(boxes, {});
+    canvas->showMap(boxed);
+    drain();
+    WyvoRendering kit(canvas);
+    for (int id = 1; id <= 4; ++id) {
+        auto label = WyvoLabel::initWithFrame(cg::Rect::zero(), id, {2}, "Hall", nullptr, std::nullopt, std::nullopt,
+                                              font, std::nullopt, true);
+        label->loadTextLabel();
+        kit.addPointLabelWithLabelDict(
+            {boxed, std::to_string(id), label, std::nullopt, font, std::make_shared<WyvoWaypoint>(id, 2, 125 + 25 * id, 200)});
+    }
+    drain();
+    pass();
+
+    std::vector<cg::Rect> drawn;
+    {
+        std::lock_guard lock(canvas->visibleTextLabelsMutex());
+        for (const auto& [key, label] : canvas->visibleTextLabels()) {
+            const ui::Label& text = *label->textLabel;
+            const cg::Size size = text.intrinsicContentSize();  // in the font it draws with
+            const cg::Point c = label->convertPointToView(text.center(), canvas.get());
+            drawn.push_back(cg::Rect::make(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height));
+        }
+    }
+    EXPECT_EQ(drawn.size(), 2u);
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        for (std::size_t j = i + 1; j < drawn.size(); ++j) EXPECT_FALSE(drawn[i].intersects(drawn[j])) << i << " " << j;
 }
 
 TEST_F(CanvasLabelsTest, touching_boxes_do_not_collide) {

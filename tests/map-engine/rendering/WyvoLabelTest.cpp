@@ -365,8 +365,12 @@ TEST_F(LabelTest, point_placement_centres_the_label_on_the_waypoint_with_its_tex
     font->fontFamily = "No Such Family Anywhere";
     font->fontSize = 10;
     kit.addPointLabelWithLabelDict({map, "12", label, std::nullopt, font, waypoint});
-    // Unknown family: the system font at the description's size: 20 x 12.
-    EXPECT_EQ(label->frame(), cg::Rect::make(190, 294, 20, 12));
+    // Unknown family: measured as the label draws it, in the 17-point system font: 34 x 20.4.
+    const cg::Rect f = label->frame();
+    EXPECT_DOUBLE_EQ(f.size.width, 34);
+    EXPECT_DOUBLE_EQ(f.size.height, 1.2 * 17);
+    EXPECT_DOUBLE_EQ(f.midX(), 200);
+    EXPECT_DOUBLE_EQ(f.midY(), 300);
     drain();
     ASSERT_TRUE(label->superview());
     EXPECT_TRUE(label->textLabel->isHidden());
