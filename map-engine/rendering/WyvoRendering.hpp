@@ -101,13 +101,14 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     };
     // For each shape of the map's "LBox" layer whose "waypoint-lbox" list starts with the waypoint id:
     // the label takes the box's rectangle (and the turn and scale of a "matrix(...)" transform, not its
-    // translation); web labels load their document; then (queued) it joins "unitLabels", is refitted to
-    // the zoom and turned upright. Nothing without such a box.
+    // translation); web labels load their document; then (queued) it joins "unitLabels", its inner view
+    // turned a quarter turn in a box taller than wide, is refitted to the zoom and turned upright.
+    // Nothing without such a box.
     void addLabelToLBoxWithLabelDict(const UnitLabelPlacement& placement);
     // The same boxes decide whether the unit has a label; the label is centred on the waypoint at the
     // size of its text in the given font (a family not installed: the 17-point system font, as the label
     // draws it) and (queued) joins "unitLabels" with its text hidden until the visible-label pass admits
-    // it.
+    // it. It stays upright whatever its shape.
     void addPointLabelWithLabelDict(const UnitLabelPlacement& placement);
 
     const std::shared_ptr<WyvoCanvas>& canvas() const { return canvas_; }

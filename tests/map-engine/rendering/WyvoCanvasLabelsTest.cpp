@@ -43,12 +43,14 @@ class CanvasLabelsTest : public testing::LabelTest {
         drain();
         return label;
     }
-    // A unit label of that id and text centred at the point, its text hidden as point placement leaves it.
-    WyvoLabelRef addUnit(std::int64_t id, const std::string& text, cg::Point centre) {
+    // A unit label of that id and text centred at the point, its text hidden as point placement leaves it
+    // (or, `inBox`, as a label fitted into its unit's label box).
+    WyvoLabelRef addUnit(std::int64_t id, const std::string& text, cg::Point centre, bool inBox = false) {
         auto label = WyvoLabel::initWithFrame(cg::Rect::zero(), id, {1}, text, nullptr, std::nullopt, std::nullopt,
                                               ui::Font::systemFontOfSize(17), std::nullopt, true);
         label->loadTextLabel();
         drain();
+        label->fitsLabelBox = inBox;
         label->setCenter(centre);
         label->textLabel->setHidden(true);
         auto layer = map->getLayerWithName(kUnitLabelsLayerName);
@@ -403,7 +405,7 @@ TEST_F(CanvasLabelsTest, added_map_labels_land_in_their_layer_turned_by_whole_de
 TEST_F(CanvasLabelsTest, label_passes_keep_texts_upright_at_screen_size_and_tall_texts_turned) {
     canvas->setZoomScale(2);
     canvas->baseView()->setTransform(cg::AffineTransform::makeRotation(std::numbers::pi));
-    auto tall = addUnit(1, "I", {100, 100});  // 8.5 x 20.4: turned
+    auto tall = addUnit(1, "I", {100, 100}, true);  // in a box of 8.5 x 20.4: turned
     ASSERT_TRUE(tall->isRotated);
     auto flat = addText(2, "Hall", {200, 200});
     flat->rotateWithMap = false;
