@@ -141,11 +141,14 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     void disableLabelsClustering();
     // Labels or clusters for the canvas's zoom scale; a refresh within kClusterRefreshInterval of the
     // last one that ran does nothing. The clusters are gathered on the main queue; without a tree there
-    // are none (every marker goes). `animated` changes nothing.
+    // are none (every marker goes). `animated` changes nothing. A floor shown before the clusters are
+    // gathered gets none from the old floor's tree: its own follow once its tree is built.
     void updateClusterWithAnimation(bool animated);
     // Shows the clusters in place of the ones shown: under the annotations lock, the new clusters not
     // shown yet and the shown ones no longer among them are worked out; then, on the main queue, the new
     // ones are added and the old ones removed. A cluster that stays keeps its marker (and its count).
+    // When another floor is shown before that, the new clusters are not added (they belong to the
+    // floor no longer shown).
     void updateMapViewAnnotationsWithAnnotations(std::vector<WyvoQuadTreeAnnotationRef> annotations);
     // A marker per cluster, placed (on the main queue) on the canvas's map. A cluster already shown is
     // not added twice.
@@ -171,6 +174,7 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     void clusteringMapWillChange(const std::shared_ptr<WyvoBaseLayer>& map);
     void scheduleClusteringRebuild();
     bool clusteringRebuildWanted_ = false;
+    std::uint64_t floorChanges_ = 0;  // counts the maps shown in place of another
     std::uint64_t clusteringGeneration_ = 0;  // counts enableLabelsClustering calls
     WyvoQuadTreeInterfaceRef quadTree_;
     mutable std::mutex annotationsMutex_;

@@ -327,6 +327,56 @@ TEST_F(WyvoRenderingClusteringTest, a_floor_change_leaves_no_marker_of_the_old_f
     EXPECT_EQ(markersOn(1).size(), 2u);
 }
 
+// A refresh gathers its clusters on the main queue, and shows them on a later turn: a floor change
+// queued in between leaves the new floor without the old floor's markers, also above the threshold
+// (where the rebuild shows no clusters and so would not take them away).
+TEST_F(WyvoRenderingClusteringTest, a_floor_change_queued_after_a_refresh_puts_no_old_marker_on_the_new_floor) {
+    show(2);
+    label(2, 100, 100, "Upper");
+    show(1);
+    pump();
+    fiveAndOne(1);
+    kit->enableLabelsClustering();
+    pump();
+    for (const double zoomOnTheNewFloor : {1.0, 8.0}) {
+        SCOPED_TRACE(zoomOnTheNewFloor);
+        canvas->setZoomScale(1);
+        advance(0.2);
+        refresh();
+        ASSERT_EQ(markersOn(1).size(), 2u);
+
+        advance(0.2);
+        kit->updateClusterWithAnimation(true);  // gathers floor 1's clusters on the main queue ...
+        show(2);                                // ... after this floor change
+        canvas->setZoomScale(zoomOnTheNewFloor);
+        pump();
+        EXPECT_TRUE(markersOn(2).empty());
+        EXPECT_TRUE(kit->annotations().empty());
+
+        advance(0.1);  // the new floor's tree
+        EXPECT_TRUE(markersOn(1).empty());
+        if (zoomOnTheNewFloor > kit->clusteringZoomScale()) {
+            EXPECT_TRUE(kit->annotations().empty());
+        } else {
+            ASSERT_EQ(markersOn(2).size(), 1u);
+            EXPECT_EQ(markersOn(2)[0].count, "1");
+        }
+        show(1);
+        advance(0.2);
+    }
+
+    // Clusters handed over just before a floor change are not shown on the new floor either.
+    canvas->setZoomScale(1);
+    advance(0.2);
+    refresh();
+    ASSERT_EQ(kit->annotations().size(), 2u);
+    kit->updateMapViewAnnotationsWithAnnotations({std::make_shared<WyvoQuadTreeAnnotation>(cg::Point{60, 60}, 3)});
+    show(2);
+    pump();
+    EXPECT_TRUE(markersOn(2).empty());
+    EXPECT_TRUE(kit->annotations().empty());
+}
+
 TEST_F(WyvoRenderingClusteringTest, a_newer_switch_on_after_a_floor_change_is_not_repeated) {
     fiveAndOne(1);
     kit->enableLabelsClustering();
