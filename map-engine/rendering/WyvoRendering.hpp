@@ -159,6 +159,10 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     void setLabelClusteringZoomScale(double scale);
 
     const WyvoQuadTreeInterfaceRef& quadTree() const { return quadTree_; }
+    // The clusters whose markers are shown: those whose markers stand on the shown floor while its
+    // "annotationsLayer" is visible (at or below the threshold), in the order they were added; none
+    // while the names are shown instead.
+    std::vector<WyvoQuadTreeAnnotationRef> visibleClusterLabels() const;
     // The clusters shown (a copy, taken under the lock).
     std::vector<WyvoQuadTreeAnnotationRef> annotations() const;
     // Their markers.

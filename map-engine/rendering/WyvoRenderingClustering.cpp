@@ -173,6 +173,18 @@ std::vector<WyvoQuadTreeAnnotationRef> WyvoRendering::annotations() const {
     return annotations_;
 }
 
+std::vector<WyvoQuadTreeAnnotationRef> WyvoRendering::visibleClusterLabels() const {
+    std::vector<WyvoQuadTreeAnnotationRef> shown;
+    const auto layer = currentMap_ ? currentMap_->getLayerWithName(kAnnotationsLayerName) : nullptr;
+    if (!layer || layer->isHidden()) return shown;
+    for (const auto& marker : annotationViewArray_) {
+        if (!marker || marker->mapId() != currentMap_->mapId()) continue;
+        const auto view = std::dynamic_pointer_cast<WyvoQuadTreeAnnotationView>(marker->customView());
+        if (view && view->annotation()) shown.push_back(view->annotation());
+    }
+    return shown;
+}
+
 // Floor changes --------------------------------------------------------------------------------------------
 
 void WyvoRendering::clusteringMapWillChange(const std::shared_ptr<WyvoBaseLayer>& map) {

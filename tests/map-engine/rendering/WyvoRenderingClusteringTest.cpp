@@ -377,6 +377,42 @@ TEST_F(WyvoRenderingClusteringTest, a_floor_change_queued_after_a_refresh_puts_n
     EXPECT_TRUE(kit->annotations().empty());
 }
 
+// What the markers show: the clusters whose markers stand on the shown floor, none while the names are
+// shown instead or after a floor change.
+TEST_F(WyvoRenderingClusteringTest, the_visible_cluster_labels_are_the_clusters_shown) {
+    fiveAndOne(1);
+    EXPECT_TRUE(kit->visibleClusterLabels().empty());
+    kit->enableLabelsClustering();
+    pump();
+    refresh();
+    const auto shown = kit->visibleClusterLabels();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->count(), 5);
+    EXPECT_EQ(shown[1]->count(), 1);
+
+    canvas->setZoomScale(8);
+    advance(0.2);
+    refresh();
+    EXPECT_TRUE(kit->visibleClusterLabels().empty());
+    canvas->setZoomScale(1);
+    advance(0.2);
+    refresh();
+    EXPECT_EQ(kit->visibleClusterLabels().size(), 2u);
+
+    show(2);
+    EXPECT_TRUE(kit->visibleClusterLabels().empty());
+
+    // With clustering off a floor change leaves the old floor's markers where they stand: none is shown
+    // on the new floor.
+    show(1);
+    advance(0.2);
+    ASSERT_EQ(kit->visibleClusterLabels().size(), 2u);
+    kit->disableLabelsClustering();
+    show(2);
+    EXPECT_EQ(markersOn(1).size(), 2u);
+    EXPECT_TRUE(kit->visibleClusterLabels().empty());
+}
+
 TEST_F(WyvoRenderingClusteringTest, a_newer_switch_on_after_a_floor_change_is_not_repeated) {
     fiveAndOne(1);
     kit->enableLabelsClustering();
