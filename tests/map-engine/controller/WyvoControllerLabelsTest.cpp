@@ -563,6 +563,18 @@ TEST_F(WyvoControllerLabelsTest, markers_count_each_unit_once_after_its_names_ar
     EXPECT_EQ(counts(), before);
 }
 
+// Of a unit's destinations the one with the highest display mode is shown; on equal modes the earlier
+// one in the unit's list.
+TEST_F(WyvoControllerLabelsTest, on_equal_display_modes_the_earlier_destination_stays) {
+    LabelVenue v;
+    v.venue->destinations.getById(3)->displayMode = 1;  // the unit lists "2, 3": Beta and Gamma, both names
+    make(v);
+    show(fixture->a);
+    controller->applyDisplayModeToUnits({unitShape(fixture->a, 1)});
+    pump();
+    EXPECT_EQ(controller->mapLabels()->getLabelByUnitId(12)->text, "Beta");
+}
+
 TEST_F(WyvoControllerLabelsTest, label_settings_take_numbers_only) {
     make(LabelVenue());
     controller->setVisiblePointLabelLimit(ns::Value("12"));
