@@ -175,29 +175,32 @@ int showGeneratedVenue(const std::string& outDir) {
     // the font its text view draws with, centred in the view). Neither may overlap another name's.
     std::vector<cg::Rect> boxes, drawn;
     for (const auto& label : canvas->getUnitLabelsArrayOnFloor()) {
-        if (!label->textLabel || label->isHidden() || label->textLabel->isHidden() || label->isEmptied()) continue;
+        if (!label->textLabel || label->isHidden() || label->textLabel->isHidden() || label->isEmptied())
+            continue;
         const ui::Label& text = *label->textLabel;
         const cg::Size size = text.intrinsicContentSize();
         const cg::Rect own = text.bounds();
         boxes.push_back(canvas->textBoxOnCanvas(*label));
-        drawn.push_back(text.convertRectToView(cg::Rect::make(own.midX() - size.width / 2, own.midY() - size.height / 2,
-                                                              size.width, size.height),
-                                               canvas.get()));
+        drawn.push_back(
+            text.convertRectToView(cg::Rect::make(own.midX() - size.width / 2, own.midY() - size.height / 2,
+                                                  size.width, size.height),
+                                   canvas.get()));
     }
     for (const auto* rects : {&boxes, &drawn})
         for (std::size_t i = 0; i < rects->size(); ++i)
             for (std::size_t j = i + 1; j < rects->size(); ++j)
                 if ((*rects)[i].intersects((*rects)[j])) {
-                    std::fprintf(stderr, "generated venue: two shown names overlap at zoom %.2f%s\n", kNamesZoom,
-                                 rects == &drawn ? " as drawn" : "");
+                    std::fprintf(stderr, "generated venue: two shown names overlap at zoom %.2f%s\n",
+                                 kNamesZoom, rects == &drawn ? " as drawn" : "");
                     return 1;
                 }
-    std::printf("  zoom %.2f (names above zoom %.2f): %zu names shown (limit %d), none overlapping, markers %s\n",
-                canvas->zoomScale(), kClusteringZoomScale, boxes.size(), kVisibleLabelLimit,
-                controller.renderer()->unitsHidden() ? "shown" : "hidden");
+    std::printf(
+        "  zoom %.2f (names above zoom %.2f): %zu names shown (limit %d), none overlapping, markers %s\n",
+        canvas->zoomScale(), kClusteringZoomScale, boxes.size(), kVisibleLabelLimit,
+        controller.renderer()->unitsHidden() ? "shown" : "hidden");
     if (boxes.size() < kLeastNamesShown || static_cast<int>(boxes.size()) > kVisibleLabelLimit) {
-        std::fprintf(stderr, "generated venue: %zu names shown at zoom %.2f (at least %zu wanted)\n", boxes.size(),
-                     kNamesZoom, kLeastNamesShown);
+        std::fprintf(stderr, "generated venue: %zu names shown at zoom %.2f (at least %zu wanted)\n",
+                     boxes.size(), kNamesZoom, kLeastNamesShown);
         return 1;
     }
     const std::string namesPng = stem + "-names.png";

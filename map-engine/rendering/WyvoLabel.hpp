@@ -157,8 +157,8 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
         const Placement& p = placement_;
         return static_cast<std::uintptr_t>(id) + isUnitLabel + emptied_ +
                reinterpret_cast<std::uintptr_t>(textLabel.get()) +
-               reinterpret_cast<std::uintptr_t>(p.textLayer) + (p.toSuperview.tx != 0) + (p.textFrame.origin.x != 0) +
-               (p.centre.x != 0) + p.kept;
+               reinterpret_cast<std::uintptr_t>(p.textLayer) + (p.toSuperview.tx != 0) +
+               (p.textFrame.origin.x != 0) + (p.centre.x != 0) + p.kept;
     }
 
     void setFrame(const cg::Rect& frame) override;

@@ -178,7 +178,7 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     void clusteringMapWillChange(const std::shared_ptr<WyvoBaseLayer>& map);
     void scheduleClusteringRebuild();
     bool clusteringRebuildWanted_ = false;
-    std::uint64_t floorChanges_ = 0;  // counts the maps shown in place of another
+    std::uint64_t floorChanges_ = 0;          // counts the maps shown in place of another
     std::uint64_t clusteringGeneration_ = 0;  // counts enableLabelsClustering calls
     WyvoQuadTreeInterfaceRef quadTree_;
     mutable std::mutex annotationsMutex_;

@@ -196,19 +196,19 @@ TEST_F(CanvasLabelsTest, point_labels_in_a_family_not_installed_are_placed_at_th
     for (int id = 1; id <= 4; ++id) {
         ns::Dict meta;
         meta.set("waypoint-lbox", ns::Value(ns::Array{ns::Value(id)}));
-        boxes.push_back(std::make_shared<Rectangle>(ns::Value(), "", "LBox", meta, std::make_shared<WyvoStyle>(),
-                                                    10.0 * id, 10, 5, 5, false));
+        boxes.push_back(std::make_shared<Rectangle>(
+            ns::Value(), "", "LBox", meta, std::make_shared<WyvoStyle>(), 10.0 * id, 10, 5, 5, false));
     }
     boxed->applyArrayOfShapes(boxes, {});
     canvas->showMap(boxed);
     drain();
     WyvoRendering kit(canvas);
     for (int id = 1; id <= 4; ++id) {
-        auto label = WyvoLabel::initWithFrame(cg::Rect::zero(), id, {2}, "Hall", nullptr, std::nullopt, std::nullopt,
-                                              font, std::nullopt, true);
+        auto label = WyvoLabel::initWithFrame(cg::Rect::zero(), id, {2}, "Hall", nullptr, std::nullopt,
+                                              std::nullopt, font, std::nullopt, true);
         label->loadTextLabel();
-        kit.addPointLabelWithLabelDict(
-            {boxed, std::to_string(id), label, std::nullopt, font, std::make_shared<WyvoWaypoint>(id, 2, 125 + 25 * id, 200)});
+        kit.addPointLabelWithLabelDict({boxed, std::to_string(id), label, std::nullopt, font,
+                                        std::make_shared<WyvoWaypoint>(id, 2, 125 + 25 * id, 200)});
     }
     drain();
     pass();
@@ -220,12 +220,14 @@ TEST_F(CanvasLabelsTest, point_labels_in_a_family_not_installed_are_placed_at_th
             const ui::Label& text = *label->textLabel;
             const cg::Size size = text.intrinsicContentSize();  // in the font it draws with
             const cg::Point c = label->convertPointToView(text.center(), canvas.get());
-            drawn.push_back(cg::Rect::make(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height));
+            drawn.push_back(
+                cg::Rect::make(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height));
         }
     }
     EXPECT_EQ(drawn.size(), 2u);
     for (std::size_t i = 0; i < drawn.size(); ++i)
-        for (std::size_t j = i + 1; j < drawn.size(); ++j) EXPECT_FALSE(drawn[i].intersects(drawn[j])) << i << " " << j;
+        for (std::size_t j = i + 1; j < drawn.size(); ++j)
+            EXPECT_FALSE(drawn[i].intersects(drawn[j])) << i << " " << j;
 }
 
 TEST_F(CanvasLabelsTest, touching_boxes_do_not_collide) {

@@ -400,8 +400,8 @@ TEST_F(LabelTest, only_labels_placed_in_a_label_box_turn) {
     kit.addLabelToLBoxWithLabelDict({map, "12", boxed, std::nullopt, nullptr, nullptr});
     auto point = textLabel(cg::Rect::zero(), "B");
     point->loadTextLabel();
-    kit.addPointLabelWithLabelDict(
-        {map, "12", point, ui::Font::systemFontOfSize(17), nullptr, std::make_shared<WyvoWaypoint>(12, 1, 200, 300)});
+    kit.addPointLabelWithLabelDict({map, "12", point, ui::Font::systemFontOfSize(17), nullptr,
+                                    std::make_shared<WyvoWaypoint>(12, 1, 200, 300)});
     auto mapLabel = textLabel(cg::Rect::make(300, 300, 1, 1), "B", false);
     canvas->addMapLabel(mapLabel);
     drain();

@@ -330,7 +330,8 @@ TEST_F(WyvoRenderingClusteringTest, a_floor_change_leaves_no_marker_of_the_old_f
 // A refresh gathers its clusters on the main queue, and shows them on a later turn: a floor change
 // queued in between leaves the new floor without the old floor's markers, also above the threshold
 // (where the rebuild shows no clusters and so would not take them away).
-TEST_F(WyvoRenderingClusteringTest, a_floor_change_queued_after_a_refresh_puts_no_old_marker_on_the_new_floor) {
+TEST_F(WyvoRenderingClusteringTest,
+       a_floor_change_queued_after_a_refresh_puts_no_old_marker_on_the_new_floor) {
     show(2);
     label(2, 100, 100, "Upper");
     show(1);
@@ -370,7 +371,8 @@ TEST_F(WyvoRenderingClusteringTest, a_floor_change_queued_after_a_refresh_puts_n
     advance(0.2);
     refresh();
     ASSERT_EQ(kit->annotations().size(), 2u);
-    kit->updateMapViewAnnotationsWithAnnotations({std::make_shared<WyvoQuadTreeAnnotation>(cg::Point{60, 60}, 3)});
+    kit->updateMapViewAnnotationsWithAnnotations(
+        {std::make_shared<WyvoQuadTreeAnnotation>(cg::Point{60, 60}, 3)});
     show(2);
     pump();
     EXPECT_TRUE(markersOn(2).empty());
