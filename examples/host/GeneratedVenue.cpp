@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/graphics/Image.hpp"
 #include "platform/graphics/Renderer.hpp"
+#include "platform/ui/Label.hpp"
 #include "tools/VenueGenerator.hpp"
 
 namespace wyvo::host {
@@ -19,7 +20,12 @@ namespace {
 
 constexpr std::int64_t kGeneratedVenueId = 2;
 constexpr int kVisibleLabelLimit = 40;
-constexpr double kNamesZoom = 6;
+// The rooms are about 120 map pixels wide, and the names keep their size on screen: below the zoom at
+// which names replace the markers, and a zoom above it that shows a dozen rooms and more.
+constexpr double kClusteringZoomScale = 1;
+constexpr double kNamesZoom = 1.5;
+// Fewer shown names than this at kNamesZoom fail the run.
+constexpr std::size_t kLeastNamesShown = 10;
 
 struct Started : WyvoDelegate {
     bool done = false;
@@ -103,6 +109,7 @@ int showGeneratedVenue(const std::string& outDir) {
     const WyvoMapPtr map = controller.currentMap();
     const auto& canvas = controller.stage();
     controller.setVisiblePointLabelLimit(ns::Value(kVisibleLabelLimit));
+    controller.setZoomScaleForLabelClustering(ns::Value(kClusteringZoomScale));
     const std::string stem = outDir + "/generated-map-" + std::to_string(map->id);
     std::printf(
         "Generated venue %lld (label type 1, clustering): map %lld (%.0f x %.0f), %zu unit labels -> %s\n",
@@ -143,7 +150,7 @@ int showGeneratedVenue(const std::string& outDir) {
     if (!writeCanvas(*canvas, stem + "-clusters.png")) return 1;
     std::printf("  -> %s\n", (stem + "-clusters.png").c_str());
 
-    // Zoom 6 about the fullest cluster: the names come back, at most kVisibleLabelLimit of them shown.
+    // kNamesZoom about the fullest cluster: the names come back, at most kVisibleLabelLimit of them shown.
     WyvoQuadTreeAnnotationRef fullest = clusters.front();
     for (const auto& cluster : clusters)
         if (cluster->count() > fullest->count()) fullest = cluster;
@@ -164,25 +171,41 @@ int showGeneratedVenue(const std::string& outDir) {
     ns::RunLoop::main().runUntilIdle();
     endZoom(*canvas);
     runFor(1);
-    std::vector<cg::Rect> shown;
-    for (const auto& label : canvas->getUnitLabelsArrayOnFloor())
-        if (label->textLabel && !label->isHidden() && !label->textLabel->isHidden())
-            shown.push_back(canvas->textBoxOnCanvas(*label));
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        for (std::size_t j = i + 1; j < shown.size(); ++j)
-            if (shown[i].intersects(shown[j])) {
-                std::fprintf(stderr, "generated venue: two shown names overlap at zoom %.0f\n", kNamesZoom);
-                return 1;
-            }
-    std::printf("  zoom %.2f: %zu names shown (limit %d), none overlapping, markers %s\n",
-                canvas->zoomScale(), shown.size(), kVisibleLabelLimit,
-                controller.renderer()->unitsHidden() ? "shown" : "hidden");
-    if (shown.empty() || static_cast<int>(shown.size()) > kVisibleLabelLimit) {
-        std::fprintf(stderr, "generated venue: %zu names shown at zoom %.0f\n", shown.size(), kNamesZoom);
+    // Each shown name twice: its text box as the label pass sees it, and its text as drawn (measured in
+    // the font its text view draws with, centred in the view). Neither may overlap another name's.
+    std::vector<cg::Rect> boxes, drawn;
+    for (const auto& label : canvas->getUnitLabelsArrayOnFloor()) {
+        if (!label->textLabel || label->isHidden() || label->textLabel->isHidden() || label->isEmptied())
+            continue;
+        const ui::Label& text = *label->textLabel;
+        const cg::Size size = text.intrinsicContentSize();
+        const cg::Rect own = text.bounds();
+        boxes.push_back(canvas->textBoxOnCanvas(*label));
+        drawn.push_back(
+            text.convertRectToView(cg::Rect::make(own.midX() - size.width / 2, own.midY() - size.height / 2,
+                                                  size.width, size.height),
+                                   canvas.get()));
+    }
+    for (const auto* rects : {&boxes, &drawn})
+        for (std::size_t i = 0; i < rects->size(); ++i)
+            for (std::size_t j = i + 1; j < rects->size(); ++j)
+                if ((*rects)[i].intersects((*rects)[j])) {
+                    std::fprintf(stderr, "generated venue: two shown names overlap at zoom %.2f%s\n",
+                                 kNamesZoom, rects == &drawn ? " as drawn" : "");
+                    return 1;
+                }
+    std::printf(
+        "  zoom %.2f (names above zoom %.2f): %zu names shown (limit %d), none overlapping, markers %s\n",
+        canvas->zoomScale(), kClusteringZoomScale, boxes.size(), kVisibleLabelLimit,
+        controller.renderer()->unitsHidden() ? "shown" : "hidden");
+    if (boxes.size() < kLeastNamesShown || static_cast<int>(boxes.size()) > kVisibleLabelLimit) {
+        std::fprintf(stderr, "generated venue: %zu names shown at zoom %.2f (at least %zu wanted)\n",
+                     boxes.size(), kNamesZoom, kLeastNamesShown);
         return 1;
     }
-    if (!writeCanvas(*canvas, stem + "-zoom6.png")) return 1;
-    std::printf("  -> %s\n", (stem + "-zoom6.png").c_str());
+    const std::string namesPng = stem + "-names.png";
+    if (!writeCanvas(*canvas, namesPng)) return 1;
+    std::printf("  -> %s\n", namesPng.c_str());
     return 0;
 }
 

@@ -22,7 +22,8 @@
 // the truth, the banner, the distance, each alert and the close's clean-up, and writes ar-localized.png,
 // panel-localized.png, ar-route.png, panel-route.png and ar-arrived.png (see ARRun.hpp).
 // Last it generates a venue whose names sit at their waypoints and cluster at low zoom, starts it, and
-// writes its first floor with counted markers and at zoom 6 with names.
+// writes its first floor with counted markers and, zoomed in past the clustering threshold, with at least
+// ten names shown and none overlapping.
 #include <cmath>
 #include <cstdio>
 #include <limits>

@@ -122,8 +122,10 @@ class WyvoCanvas : public ui::ScrollView,
     }
 
     // The fixed-size labels now shown, by (isUnitLabel, label id): a unit label and a map label of the
-    // same number are told apart. Read and change them only while holding visibleTextLabelsMutex();
-    // showing another map empties them under the same mutex.
+    // same number are told apart. Only labels with a name to show take part in the visible-label pass:
+    // a logo (no text view) and a label emptied since it was replaced are never admitted. Read and
+    // change them only while holding visibleTextLabelsMutex(); showing another map empties them under
+    // the same mutex.
     using VisibleTextLabelKey = std::pair<bool, long long>;
     using VisibleTextLabels = std::map<VisibleTextLabelKey, std::shared_ptr<WyvoLabel>>;
     std::mutex& visibleTextLabelsMutex() const { return visibleTextLabelsMutex_; }

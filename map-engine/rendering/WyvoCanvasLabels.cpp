@@ -203,6 +203,13 @@ WyvoLabel* asLabel(ui::View* view) {
     return dynamic_cast<WyvoLabel*>(view);
 }
 
+// Whether the label has a name for the pass to show or hide: a text view, in a label that was not
+// emptied. A logo (no text view) and a label emptied when its unit's label was made anew are no
+// candidates: they take no place of the limit and no part in the collisions.
+bool showsName(const WyvoLabel* label) {
+    return label && label->textLabel && !label->isEmptied();
+}
+
 // A label the pass may admit.
 struct Candidate {
     const ui::ViewRef* view;  // the label, as its layer holds it
@@ -457,7 +464,7 @@ void WyvoCanvas::gatherVisibleLabels() {
         seen.reset(views.size());
         for (const auto& view : views) {
             WyvoLabel* label = asLabel(view.get());
-            if (!label) continue;
+            if (!showsName(label)) continue;
             cg::Rect box;
             const WyvoLabel::Placement& p = measure(*label, textLayer.toCanvas, box);
             if (labelpass::holds(textLayer.visible, p.centre)) {
@@ -494,7 +501,7 @@ void WyvoCanvas::gatherVisibleLabels() {
             }
             const auto& view = views[i];
             WyvoLabel* label = labels[i];
-            if (!label) continue;
+            if (!showsName(label)) continue;
             cg::Rect box;
             const WyvoLabel::Placement& p = measure(*label, unitLayer.toCanvas, box);
             if (!labelpass::holds(unitLayer.visible, p.centre)) {
@@ -531,6 +538,9 @@ void WyvoCanvas::gatherVisibleLabels() {
         heights += box.size.height;
         ++boxes;
     };
+    // An admitted label that no longer shows a name (emptied since, or its text view taken away) leaves
+    // without a fade: it has nothing left to fade.
+    std::erase_if(admitted, [](const auto& entry) { return entry.second && !showsName(entry.second.get()); });
     std::vector<std::pair<const WyvoLabel*, cg::Rect>>& earlier = scratch.earlier;
     earlier.clear();
     for (const auto& [key, label] : admitted) {

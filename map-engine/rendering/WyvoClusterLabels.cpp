@@ -11,6 +11,7 @@ std::vector<WyvoClusterLabel> getUnitLabelsForClustering(const WyvoCanvas& canva
     const std::vector<std::shared_ptr<WyvoLabel>> views = canvas.getUnitLabelsArrayOnFloor();
     labels.reserve(views.size());
     for (const auto& label : views) {
+        if (label->isEmptied()) continue;  // the label made anew for its unit stands for it
         const cg::Rect frame = label->frame();
         labels.push_back({label,
                           {frame.origin.x + frame.size.width * 0.5, frame.origin.y + frame.size.height * 0.5},

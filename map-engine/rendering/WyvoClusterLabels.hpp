@@ -21,7 +21,8 @@ struct WyvoClusterLabel {
     int labelId = 0;
 };
 
-// The unit labels of the shown map (the canvas's getUnitLabelsArrayOnFloor, in layer order); none
+// The unit labels of the shown map (the canvas's getUnitLabelsArrayOnFloor, in layer order) that were
+// not emptied (a label made anew for a unit empties the old one, which stays in the layer); none
 // without a map or layer. A label's text is that of its text view, "" without one; its id is the
 // label's id (the unit's waypoint id).
 std::vector<WyvoClusterLabel> getUnitLabelsForClustering(const WyvoCanvas& canvas);

@@ -224,6 +224,7 @@ class WyvoLabel::TextView final : public ui::Label {
 // Inner views ---------------------------------------------------------------------------------------
 
 void WyvoLabel::replaceInnerViewWith(const ui::ViewRef& view) {
+    emptied_ = false;
     const std::weak_ptr<ui::View> weakSelf = weak_from_this();
     ns::MainQueue::async([weakSelf] {
         auto self = weakSelf.lock();
@@ -298,7 +299,7 @@ void WyvoLabel::renderWebLabel(const Completion& completion) {
             webLabel = view;
             view->setNavigationDelegate(std::static_pointer_cast<WyvoLabel>(shared_from_this()));
             replaceInnerViewWith(view);
-            if (b.size.width < b.size.height && isUnitLabel) {
+            if (b.size.width < b.size.height && isUnitLabel && fitsLabelBox) {
                 view->setTransform(kQuarterTurn);
                 rotatedTransform = cg::AffineTransform::concat(transform(), kQuarterTurn);
                 isRotated = true;
@@ -350,6 +351,7 @@ void WyvoLabel::extractViewBoxFromString(std::string_view /*ignored*/) {
 }
 
 void WyvoLabel::remove() {
+    emptied_ = true;
     const std::weak_ptr<ui::View> weakSelf = weak_from_this();
     ns::MainQueue::async([weakSelf] {
         auto self = weakSelf.lock();
@@ -413,7 +415,7 @@ void WyvoLabel::willMoveToSuperview(const std::shared_ptr<ui::View>& newSupervie
     if (webLabel && isUnitLabel) webLabel->setFrame(b);
     originalTransform = transform();
     isRotated = false;
-    if (b.size.width < b.size.height) {
+    if (fitsLabelBox && b.size.width < b.size.height) {
         const cg::Rect swapped = cg::Rect::make(b.origin.x, b.origin.y, b.size.height, b.size.width);
         for (ui::View* inner : {static_cast<ui::View*>(textLabel.get()), static_cast<ui::View*>(imageLabel.get()),
                                 isUnitLabel ? static_cast<ui::View*>(webLabel.get()) : nullptr}) {

@@ -1,8 +1,9 @@
 #pragma once
 // One label view laid over a floor map: a text (textLabel), a picture (imageLabel) or an SVG document
 // shown in a web view (webLabel). Unit labels name a unit's destination and sit in the unit's label box
-// or on its waypoint; map labels are the venue's free labels. A label taller than wide shows its text or
-// picture turned a quarter turn (a web view only in a unit label).
+// or on its waypoint; map labels are the venue's free labels. A label fitted into a label box taller than
+// wide shows its text, picture or web view turned a quarter turn; a label sized to its own text (a point
+// label, a map label) stays upright whatever its shape.
 //
 // Fonts: a font description (wyvoFont) wins over a platform font (font); with neither, the 17-point
 // system font. A description whose family is not installed draws with the 17-point system font.
@@ -94,9 +95,12 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     // The size a view box text of an SVG gives: its third and fourth numbers, when it has exactly four
     // parts split at whitespace (anyWhitespace) or at single spaces.
     static std::optional<cg::Size> viewBoxSize(std::string_view svg, bool anyWhitespace);
-    // Queues the removal of the inner views; the label stays where it is.
+    // Queues the removal of the inner views; the label stays where it is, emptied.
     void remove();
-    // Fits the inner view into the label, turning it a quarter turn in a tall label.
+    // Whether remove() emptied the label and no inner view was loaded since: it shows nothing, so the
+    // visible-label pass and the label tree leave it out.
+    bool isEmptied() const { return emptied_; }
+    // Fits the inner view into the label, turning it a quarter turn in a tall label box.
     void willMoveToSuperview(const std::shared_ptr<ui::View>& newSuperview) override;
     // Sets the text at pointSize / s so that it keeps its size on screen at zoom s, shown only while it
     // fits its box (always at the maximum zoom m). A zoom that is not positive and finite changes
@@ -120,6 +124,9 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     ui::ImageViewRef imageLabel;
     cg::AffineTransform rotatedTransform = cg::AffineTransform::make(0, 0, 0, 0, 0, 0);
     bool isRotated = false;
+    // Set by the box placement: the label fills its unit's label box, and its inner view turns a quarter
+    // turn when the box is taller than wide. Labels sized to their own text leave it off.
+    bool fitsLabelBox = false;
     bool showEllipses() const { return false; }
 
     // Placement read by the canvas's visible-label pass -----------------------------------------------
@@ -148,9 +155,10 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     // memory reads overlap (the caller keeps the number, so the reads are not left out).
     std::uintptr_t readPlacement() const {
         const Placement& p = placement_;
-        return static_cast<std::uintptr_t>(id) + isUnitLabel + reinterpret_cast<std::uintptr_t>(textLabel.get()) +
-               reinterpret_cast<std::uintptr_t>(p.textLayer) + (p.toSuperview.tx != 0) + (p.textFrame.origin.x != 0) +
-               (p.centre.x != 0) + p.kept;
+        return static_cast<std::uintptr_t>(id) + isUnitLabel + emptied_ +
+               reinterpret_cast<std::uintptr_t>(textLabel.get()) +
+               reinterpret_cast<std::uintptr_t>(p.textLayer) + (p.toSuperview.tx != 0) +
+               (p.textFrame.origin.x != 0) + (p.centre.x != 0) + p.kept;
     }
 
     void setFrame(const cg::Rect& frame) override;
@@ -166,6 +174,7 @@ class WyvoLabel : public WyvoItemView, public wk::NavigationDelegate {
     ui::LabelRef textLabel;
 
   private:
+    bool emptied_ = false;
     Placement placement_;  // right after the fields above
 
     class TextView;

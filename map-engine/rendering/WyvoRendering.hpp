@@ -101,12 +101,14 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     };
     // For each shape of the map's "LBox" layer whose "waypoint-lbox" list starts with the waypoint id:
     // the label takes the box's rectangle (and the turn and scale of a "matrix(...)" transform, not its
-    // translation); web labels load their document; then (queued) it joins "unitLabels", is refitted to
-    // the zoom and turned upright. Nothing without such a box.
+    // translation); web labels load their document; then (queued) it joins "unitLabels", its inner view
+    // turned a quarter turn in a box taller than wide, is refitted to the zoom and turned upright.
+    // Nothing without such a box.
     void addLabelToLBoxWithLabelDict(const UnitLabelPlacement& placement);
     // The same boxes decide whether the unit has a label; the label is centred on the waypoint at the
-    // size of its text in the given font (an unknown family: the system font at its size) and (queued)
-    // joins "unitLabels" with its text hidden until the visible-label pass admits it.
+    // size of its text in the given font (a family not installed: the 17-point system font, as the label
+    // draws it) and (queued) joins "unitLabels" with its text hidden until the visible-label pass admits
+    // it. It stays upright whatever its shape.
     void addPointLabelWithLabelDict(const UnitLabelPlacement& placement);
 
     const std::shared_ptr<WyvoCanvas>& canvas() const { return canvas_; }
@@ -139,11 +141,14 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     void disableLabelsClustering();
     // Labels or clusters for the canvas's zoom scale; a refresh within kClusterRefreshInterval of the
     // last one that ran does nothing. The clusters are gathered on the main queue; without a tree there
-    // are none (every marker goes). `animated` changes nothing.
+    // are none (every marker goes). `animated` changes nothing. A floor shown before the clusters are
+    // gathered gets none from the old floor's tree: its own follow once its tree is built.
     void updateClusterWithAnimation(bool animated);
     // Shows the clusters in place of the ones shown: under the annotations lock, the new clusters not
     // shown yet and the shown ones no longer among them are worked out; then, on the main queue, the new
     // ones are added and the old ones removed. A cluster that stays keeps its marker (and its count).
+    // When another floor is shown before that, the new clusters are not added (they belong to the
+    // floor no longer shown).
     void updateMapViewAnnotationsWithAnnotations(std::vector<WyvoQuadTreeAnnotationRef> annotations);
     // A marker per cluster, placed (on the main queue) on the canvas's map. A cluster already shown is
     // not added twice.
@@ -154,6 +159,10 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     void setLabelClusteringZoomScale(double scale);
 
     const WyvoQuadTreeInterfaceRef& quadTree() const { return quadTree_; }
+    // The clusters whose markers are shown: those whose markers stand on the shown floor while its
+    // "annotationsLayer" is visible (at or below the threshold), in the order they were added; none
+    // while the names are shown instead.
+    std::vector<WyvoQuadTreeAnnotationRef> visibleClusterLabels() const;
     // The clusters shown (a copy, taken under the lock).
     std::vector<WyvoQuadTreeAnnotationRef> annotations() const;
     // Their markers.
@@ -169,6 +178,7 @@ class WyvoRendering : public std::enable_shared_from_this<WyvoRendering> {
     void clusteringMapWillChange(const std::shared_ptr<WyvoBaseLayer>& map);
     void scheduleClusteringRebuild();
     bool clusteringRebuildWanted_ = false;
+    std::uint64_t floorChanges_ = 0;          // counts the maps shown in place of another
     std::uint64_t clusteringGeneration_ = 0;  // counts enableLabelsClustering calls
     WyvoQuadTreeInterfaceRef quadTree_;
     mutable std::mutex annotationsMutex_;

@@ -58,11 +58,13 @@ void WyvoRendering::updateClusterWithAnimation(bool /*animated*/) {
         setHidden(false, kAnnotationsLayerName);
 
     const std::weak_ptr<WyvoRendering> weakSelf = weak_from_this();
-    ns::MainQueue::async([weakSelf] {
+    ns::MainQueue::async([weakSelf, floor = floorChanges_] {
         const auto self = weakSelf.lock();
         if (!self || !self->canvas_) return;
         std::vector<WyvoQuadTreeAnnotationRef> clusters;
-        if (self->quadTree_)
+        // With another floor shown meanwhile the tree is still the old floor's until it is rebuilt: no
+        // clusters from it.
+        if (self->quadTree_ && self->floorChanges_ == floor)
             clusters = self->quadTree_->clusteredAnnotationWithinMapRect(
                 self->canvas_->getVisibleRect(), self->canvas_->zoomScale(), *self->canvas_);
         self->updateMapViewAnnotationsWithAnnotations(std::move(clusters));
@@ -88,10 +90,11 @@ void WyvoRendering::updateMapViewAnnotationsWithAnnotations(
             if (shown && !after.contains(shown->identityText())) remove.push_back(shown);
     }
     const std::weak_ptr<WyvoRendering> weakSelf = weak_from_this();
-    ns::MainQueue::async([weakSelf, add = std::move(add), remove = std::move(remove)] {
+    ns::MainQueue::async([weakSelf, floor = floorChanges_, add = std::move(add), remove = std::move(remove)] {
         const auto self = weakSelf.lock();
         if (!self) return;
-        self->addAnnotations(add);
+        // Clusters of a floor no longer shown are not put on the one shown now.
+        if (self->floorChanges_ == floor) self->addAnnotations(add);
         self->removeAnnotations(remove);
     });
 }
@@ -170,10 +173,24 @@ std::vector<WyvoQuadTreeAnnotationRef> WyvoRendering::annotations() const {
     return annotations_;
 }
 
+std::vector<WyvoQuadTreeAnnotationRef> WyvoRendering::visibleClusterLabels() const {
+    std::vector<WyvoQuadTreeAnnotationRef> shown;
+    const auto layer = currentMap_ ? currentMap_->getLayerWithName(kAnnotationsLayerName) : nullptr;
+    if (!layer || layer->isHidden()) return shown;
+    for (const auto& marker : annotationViewArray_) {
+        if (!marker || marker->mapId() != currentMap_->mapId()) continue;
+        const auto view = std::dynamic_pointer_cast<WyvoQuadTreeAnnotationView>(marker->customView());
+        if (view && view->annotation()) shown.push_back(view->annotation());
+    }
+    return shown;
+}
+
 // Floor changes --------------------------------------------------------------------------------------------
 
 void WyvoRendering::clusteringMapWillChange(const std::shared_ptr<WyvoBaseLayer>& map) {
-    if (!quadTree_ || map == currentMap_) return;
+    if (map == currentMap_) return;
+    ++floorChanges_;
+    if (!quadTree_) return;
     removeAnnotations(annotations());
     // Markers still listed without a cluster (none normally) go too.
     for (const auto& marker : std::exchange(annotationViewArray_, {})) {

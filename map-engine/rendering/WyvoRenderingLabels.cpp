@@ -68,6 +68,7 @@ void WyvoRendering::addLabelToLBoxWithLabelDict(const UnitLabelPlacement& placem
     const auto& map = placement.map;
     if (!label || !map) return;
     for (const auto& box : labelBoxesOf(*map, placement.waypointId)) {
+        label->fitsLabelBox = true;
         label->setFrame(cg::Rect::make(static_cast<float>(box->x), static_cast<float>(box->y),
                                        static_cast<float>(box->width), static_cast<float>(box->height)));
         if (label->uri || label->svg) label->loadWebLabel([](bool) {});
@@ -96,7 +97,9 @@ void WyvoRendering::addPointLabelWithLabelDict(const UnitLabelPlacement& placeme
     const auto& label = placement.label;
     const auto& map = placement.map;
     if (!label || !map || !placement.waypoint) return;
-    const ui::Font font = placement.wyvoFont ? placement.wyvoFont->fontOrSystemFontOfSize()
+    // Measured as the label draws its text: a description whose family is not installed falls back to
+    // the 17-point system font here too.
+    const ui::Font font = placement.wyvoFont ? placement.wyvoFont->fontOrSystemFont()
                           : placement.font   ? *placement.font
                                              : ui::Font::systemFontOfSize(17);
     const auto& coordinates = placement.waypoint->coordinates;
@@ -104,6 +107,7 @@ void WyvoRendering::addPointLabelWithLabelDict(const UnitLabelPlacement& placeme
     const float y = coordinates.empty() ? 0 : static_cast<float>(coordinates.back());
     for (const auto& box : labelBoxesOf(*map, placement.waypointId)) {
         (void)box;
+        label->fitsLabelBox = false;  // sized to its text: it stays upright
         const cg::Size size =
             label->textLabel ? ui::TextMeasurer::defaultMeasurer()->sizeOfText(label->textLabel->text(),
                                                                                font.fontName(), font.pointSize())

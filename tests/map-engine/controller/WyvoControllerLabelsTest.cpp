@@ -500,6 +500,81 @@ TEST_F(WyvoControllerLabelsTest, a_cached_map_shown_again_in_the_same_font_gets_
     EXPECT_TRUE(controller->displayModeFont()->isWyvoFont());
 }
 
+// Names made anew in another font replace the old ones in the visible-label pass: none is faded out by
+// the emptied label it replaces.
+TEST_F(WyvoControllerLabelsTest, names_made_again_in_another_font_are_not_faded_by_their_predecessors) {
+    make(LabelVenue(1));
+    show(fixture->a);
+    canvas->setZoomScale(1);
+    canvas->setContentOffset({0, 0});
+    auto pass = [this] {
+        pump();
+        ns::RunLoop::main().advance(1);
+        pump();
+        canvas->gatherVisibleLabels();
+    };
+    controller->applyDisplayModeToAllUnitsWithFont(nullptr);
+    pass();
+    // On screen (320 x 480 from the top-left corner): Alpha and Zeta.
+    for (const std::int64_t unit : {11, 15})
+        ASSERT_FALSE(controller->mapLabels()->getLabelByUnitId(unit)->textLabel->isHidden()) << unit;
+
+    controller->applyDisplayModeToAllUnitsWithFont(std::make_shared<ui::Font>("DejaVu Serif", 11));
+    pass();
+    std::set<WyvoLabel*> admitted;
+    {
+        std::lock_guard lock(canvas->visibleTextLabelsMutex());
+        for (const auto& [key, label] : canvas->visibleTextLabels()) admitted.insert(label.get());
+    }
+    for (const std::int64_t unit : {11, 15}) {
+        SCOPED_TRACE(unit);
+        const auto label = controller->mapLabels()->getLabelByUnitId(unit);
+        EXPECT_EQ(label->font, ui::Font("DejaVu Serif", 11));
+        EXPECT_FALSE(label->textLabel->isHidden());
+        EXPECT_TRUE(admitted.contains(label.get()));
+    }
+    EXPECT_EQ(admitted.size(), 2u);  // the logo takes no place
+}
+
+// The label tree holds each unit's label once: after another font while a floor was away, the floor's
+// markers count its names as before.
+TEST_F(WyvoControllerLabelsTest, markers_count_each_unit_once_after_its_names_are_made_again) {
+    make(LabelVenue(1, true));
+    show(fixture->a);
+    auto counts = [this] {
+        controller->fitBoundsInView(cg::Rect::make(0, 0, 600, 400));  // the whole floor, under the threshold
+        pump();
+        ns::RunLoop::main().advance(0.2);  // the clustering a tenth of a second after the display mode
+        pump();
+        controller->renderer()->updateClusterWithAnimation(true);
+        pump();
+        std::multiset<int> found;
+        for (const auto& cluster : controller->renderer()->annotations()) found.insert(cluster->count());
+        return found;
+    };
+    controller->applyDisplayModeToAllUnitsWithFont(nullptr);
+    const std::multiset<int> before = counts();
+    ASSERT_EQ(before, (std::multiset<int>{1, 1, 1, 1}));  // Alpha, the logo, Delta and Zeta, each alone
+
+    show(fixture->b);
+    controller->applyDisplayModeToAllUnitsWithWyvoFont(std::make_shared<WyvoFont>());
+    pump();
+    show(fixture->a);  // Alpha's and Zeta's names made again
+    EXPECT_EQ(counts(), before);
+}
+
+// Of a unit's destinations the one with the highest display mode is shown; on equal modes the earlier
+// one in the unit's list.
+TEST_F(WyvoControllerLabelsTest, on_equal_display_modes_the_earlier_destination_stays) {
+    LabelVenue v;
+    v.venue->destinations.getById(3)->displayMode = 1;  // the unit lists "2, 3": Beta and Gamma, both names
+    make(v);
+    show(fixture->a);
+    controller->applyDisplayModeToUnits({unitShape(fixture->a, 1)});
+    pump();
+    EXPECT_EQ(controller->mapLabels()->getLabelByUnitId(12)->text, "Beta");
+}
+
 TEST_F(WyvoControllerLabelsTest, label_settings_take_numbers_only) {
     make(LabelVenue());
     controller->setVisiblePointLabelLimit(ns::Value("12"));

@@ -9,9 +9,11 @@
 
 #include "LabelTestSupport.hpp"
 #include "WyvoCanvasTestSupport.hpp"
+#include "corekit/WyvoWaypoint.hpp"
 #include "map-engine/rendering/MapLayer.hpp"
 #include "map-engine/rendering/WyvoCanvas.hpp"
 #include "map-engine/rendering/WyvoLabel.hpp"
+#include "map-engine/rendering/WyvoRendering.hpp"
 
 namespace wyvo {
 namespace {
@@ -41,12 +43,14 @@ class CanvasLabelsTest : public testing::LabelTest {
         drain();
         return label;
     }
-    // A unit label of that id and text centred at the point, its text hidden as point placement leaves it.
-    WyvoLabelRef addUnit(std::int64_t id, const std::string& text, cg::Point centre) {
+    // A unit label of that id and text centred at the point, its text hidden as point placement leaves it
+    // (or, `inBox`, as a label fitted into its unit's label box).
+    WyvoLabelRef addUnit(std::int64_t id, const std::string& text, cg::Point centre, bool inBox = false) {
         auto label = WyvoLabel::initWithFrame(cg::Rect::zero(), id, {1}, text, nullptr, std::nullopt, std::nullopt,
                                               ui::Font::systemFontOfSize(17), std::nullopt, true);
         label->loadTextLabel();
         drain();
+        label->fitsLabelBox = inBox;
         label->setCenter(centre);
         label->textLabel->setHidden(true);
         auto layer = map->getLayerWithName(kUnitLabelsLayerName);
@@ -126,6 +130,104 @@ TEST_F(CanvasLabelsTest, of_two_overlapping_labels_the_first_stays_until_it_leav
     EXPECT_FALSE(far->textLabel->isHidden());
     EXPECT_TRUE(fadedWithin(far, 0.3));
     EXPECT_FALSE(fadedWithin(near, 0.3)) << "off screen: hidden at once";
+}
+
+// A label made anew for its unit empties the old one, which stays in the layer: the old one is no
+// candidate, and its place among the admitted goes to its successor instead of fading it out.
+TEST_F(CanvasLabelsTest, an_emptied_label_neither_counts_nor_fades_its_successor) {
+    auto old = addUnit(1, "Bakery", {200, 200});
+    pass();
+    ASSERT_EQ(admitted(), (std::set<Key>{{true, 1}}));
+
+    auto successor = addUnit(1, "Bakery", {200, 200});
+    old->remove();
+    drain();
+    ui::ViewTransition::resetForTesting();
+    pass();
+    EXPECT_FALSE(successor->textLabel->isHidden());
+    {
+        std::lock_guard lock(canvas->visibleTextLabelsMutex());
+        ASSERT_EQ(canvas->visibleTextLabels().size(), 1u);
+        EXPECT_EQ(canvas->visibleTextLabels().begin()->second, successor);
+    }
+    // A later pass leaves it shown; emptied in its turn, it leaves the admitted labels.
+    pass();
+    EXPECT_FALSE(successor->textLabel->isHidden());
+    successor->remove();
+    drain();
+    pass();
+    EXPECT_TRUE(admitted().empty());
+}
+
+// A logo (a unit label without a text view) has no name to show: it takes no place of the limit.
+TEST_F(CanvasLabelsTest, logos_take_no_place_of_the_limit) {
+    canvas->setVisibleLimit(2);
+    auto layer = map->getLayerWithName(kUnitLabelsLayerName);
+    if (!layer) {
+        layer = map->generateNewMapLayerWithName(std::string(kUnitLabelsLayerName));
+        map->addNewMapLayer(layer);
+    }
+    for (const std::int64_t id : {10, 11}) {
+        auto logo = std::make_shared<WyvoLabel>(cg::Rect::make(180 + 20 * (id - 10), 190, 20, 20));
+        logo->isUnitLabel = true;
+        logo->id = id;
+        logo->uri = "logo.svg";
+        layer->addSubview(logo);
+    }
+    auto first = addUnit(1, "Bakery", {100, 100});
+    auto second = addUnit(2, "Books", {300, 300});
+    pass();
+    EXPECT_EQ(admitted(), (std::set<Key>{{true, 1}, {true, 2}}));
+    EXPECT_FALSE(first->textLabel->isHidden());
+    EXPECT_FALSE(second->textLabel->isHidden());
+}
+
+// Point labels whose font names a family that is not installed: placed at the size of the text as it is
+// drawn (the 17-point system font), so the pass admits no two names whose drawn texts overlap. Checked
+// against the glyph boxes of the texts in the fonts their text views draw with.
+TEST_F(CanvasLabelsTest, point_labels_in_a_family_not_installed_are_placed_at_their_drawn_size) {
+    auto font = std::make_shared<WyvoFont>();
+    font->fontFamily = "No Such Family Anywhere";
+    font->fontSize = 10;
+    // Label boxes for waypoints 1 to 4; the waypoints lie 25 apart, between "Hall" at 10 points (20 wide)
+    // and at 17 points (34 wide).
+    auto boxed = std::make_shared<WyvoBaseLayer>(cg::Rect::make(0, 0, 400, 400), 2);
+    std::vector<ShapeRef> boxes;
+    for (int id = 1; id <= 4; ++id) {
+        ns::Dict meta;
+        meta.set("waypoint-lbox", ns::Value(ns::Array{ns::Value(id)}));
+        boxes.push_back(std::make_shared<Rectangle>(
+            ns::Value(), "", "LBox", meta, std::make_shared<WyvoStyle>(), 10.0 * id, 10, 5, 5, false));
+    }
+    boxed->applyArrayOfShapes(boxes, {});
+    canvas->showMap(boxed);
+    drain();
+    WyvoRendering kit(canvas);
+    for (int id = 1; id <= 4; ++id) {
+        auto label = WyvoLabel::initWithFrame(cg::Rect::zero(), id, {2}, "Hall", nullptr, std::nullopt,
+                                              std::nullopt, font, std::nullopt, true);
+        label->loadTextLabel();
+        kit.addPointLabelWithLabelDict({boxed, std::to_string(id), label, std::nullopt, font,
+                                        std::make_shared<WyvoWaypoint>(id, 2, 125 + 25 * id, 200)});
+    }
+    drain();
+    pass();
+
+    std::vector<cg::Rect> drawn;
+    {
+        std::lock_guard lock(canvas->visibleTextLabelsMutex());
+        for (const auto& [key, label] : canvas->visibleTextLabels()) {
+            const ui::Label& text = *label->textLabel;
+            const cg::Size size = text.intrinsicContentSize();  // in the font it draws with
+            const cg::Point c = label->convertPointToView(text.center(), canvas.get());
+            drawn.push_back(
+                cg::Rect::make(c.x - size.width / 2, c.y - size.height / 2, size.width, size.height));
+        }
+    }
+    EXPECT_EQ(drawn.size(), 2u);
+    for (std::size_t i = 0; i < drawn.size(); ++i)
+        for (std::size_t j = i + 1; j < drawn.size(); ++j)
+            EXPECT_FALSE(drawn[i].intersects(drawn[j])) << i << " " << j;
 }
 
 TEST_F(CanvasLabelsTest, touching_boxes_do_not_collide) {
@@ -305,7 +407,7 @@ TEST_F(CanvasLabelsTest, added_map_labels_land_in_their_layer_turned_by_whole_de
 TEST_F(CanvasLabelsTest, label_passes_keep_texts_upright_at_screen_size_and_tall_texts_turned) {
     canvas->setZoomScale(2);
     canvas->baseView()->setTransform(cg::AffineTransform::makeRotation(std::numbers::pi));
-    auto tall = addUnit(1, "I", {100, 100});  // 8.5 x 20.4: turned
+    auto tall = addUnit(1, "I", {100, 100}, true);  // in a box of 8.5 x 20.4: turned
     ASSERT_TRUE(tall->isRotated);
     auto flat = addText(2, "Hall", {200, 200});
     flat->rotateWithMap = false;

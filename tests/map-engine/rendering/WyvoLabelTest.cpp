@@ -129,25 +129,29 @@ TEST_F(LabelTest, a_text_label_takes_its_measured_size_in_the_font_it_is_drawn_w
 
 // Tall boxes ----------------------------------------------------------------------------------------
 
-TEST_F(LabelTest, a_label_taller_than_wide_turns_its_inner_view_a_quarter_turn) {
+TEST_F(LabelTest, a_label_in_a_box_taller_than_wide_turns_its_inner_view_a_quarter_turn) {
     auto layer = std::make_shared<ui::View>(cg::Rect::make(0, 0, 500, 500));
     struct Case {
         double width, height;
         bool unit;
         bool web;
+        bool inBox;
         bool turned;
     };
     const std::string svg = writeTemp("wyvo-label-tall.svg", "<svg viewBox=\"0 0 10 10\"/>");
     const Case cases[] = {
-        {40, 100, true, false, true},    {100, 40, true, false, false}, {50, 50, true, false, false},
-        {40, 100, true, true, true},     {40, 100, false, true, false},
+        {40, 100, true, false, true, true},   {100, 40, true, false, true, false},
+        {50, 50, true, false, true, false},   {40, 100, true, true, true, true},
+        {40, 100, false, true, false, false}, {40, 100, true, false, false, false},
+        {40, 100, true, true, false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << (c.unit ? " unit" : " map")
-                                          << (c.web ? " web" : " text"));
+                                          << (c.web ? " web" : " text") << (c.inBox ? " in a box" : ""));
         auto label = WyvoLabel::initWithFrame(cg::Rect::make(0, 0, 10, 10), 1, {}, "Shop", nullptr,
                                               c.web ? std::optional<std::string>(svg) : std::nullopt, std::nullopt,
                                               ui::Font::systemFontOfSize(17), std::nullopt, c.unit);
+        label->fitsLabelBox = c.inBox;
         if (c.web) {
             label->setFrame(cg::Rect::make(0, 0, c.width, c.height));
             label->loadWebLabel({});
@@ -158,8 +162,7 @@ TEST_F(LabelTest, a_label_taller_than_wide_turns_its_inner_view_a_quarter_turn) 
         layer->addSubview(label);
         ui::View* inner = c.web ? static_cast<ui::View*>(label->webLabel.get()) : label->textLabel.get();
         ASSERT_TRUE(inner);
-        // A tall label counts as turned; only its web view stays as it is in a map label.
-        EXPECT_EQ(label->isRotated, c.width < c.height);
+        EXPECT_EQ(label->isRotated, c.turned);
         if (c.turned) {
             EXPECT_EQ(inner->bounds().size, (cg::Size{c.height, c.width}));
             expectTransformNear(inner->transform(), kQuarterTurn);
@@ -174,9 +177,10 @@ TEST_F(LabelTest, a_label_taller_than_wide_turns_its_inner_view_a_quarter_turn) 
 // Refitting to the zoom ------------------------------------------------------------------------------
 
 TEST_F(LabelTest, refitting_keeps_the_text_size_on_screen_and_hides_what_leaves_its_box) {
-    // "Hall" at 17 points: 34 x 20.4; at zoom s: 34/s x 20.4/s.
+    // "Hall" at 17 points: 34 x 20.4; at zoom s: 34/s x 20.4/s. Each label fills a label box.
     auto make = [](double width, double height) {
         auto label = textLabel(cg::Rect::zero(), "Hall");
+        label->fitsLabelBox = true;
         label->renderTextLabel();
         label->setFrame(cg::Rect::make(0, 0, width, height));
         auto layer = std::make_shared<ui::View>(cg::Rect::make(0, 0, 500, 500));
@@ -365,8 +369,12 @@ TEST_F(LabelTest, point_placement_centres_the_label_on_the_waypoint_with_its_tex
     font->fontFamily = "No Such Family Anywhere";
     font->fontSize = 10;
     kit.addPointLabelWithLabelDict({map, "12", label, std::nullopt, font, waypoint});
-    // Unknown family: the system font at the description's size: 20 x 12.
-    EXPECT_EQ(label->frame(), cg::Rect::make(190, 294, 20, 12));
+    // Unknown family: measured as the label draws it, in the 17-point system font: 34 x 20.4.
+    const cg::Rect f = label->frame();
+    EXPECT_DOUBLE_EQ(f.size.width, 34);
+    EXPECT_DOUBLE_EQ(f.size.height, 1.2 * 17);
+    EXPECT_DOUBLE_EQ(f.midX(), 200);
+    EXPECT_DOUBLE_EQ(f.midY(), 300);
     drain();
     ASSERT_TRUE(label->superview());
     EXPECT_TRUE(label->textLabel->isHidden());
@@ -376,6 +384,44 @@ TEST_F(LabelTest, point_placement_centres_the_label_on_the_waypoint_with_its_tex
     kit.addPointLabelWithLabelDict({map, "99", boxless, ui::Font::systemFontOfSize(10), nullptr, waypoint});
     drain();
     EXPECT_FALSE(boxless->superview());
+}
+
+// Only a label fitted into a label box turns: a point label or a map label sized to its own text stays
+// upright, also when its text ("B": 8.5 x 20.4) is taller than wide.
+TEST_F(LabelTest, only_labels_placed_in_a_label_box_turn) {
+    auto canvas = testing::WatchedCanvas::make(cg::Rect::make(0, 0, 400, 400));
+    WyvoRendering kit(canvas);
+    auto map = mapWithBox("");  // a 40 x 100 box
+    canvas->showMap(map);
+    drain();
+
+    auto boxed = textLabel(cg::Rect::zero(), "B");
+    boxed->renderTextLabel();
+    kit.addLabelToLBoxWithLabelDict({map, "12", boxed, std::nullopt, nullptr, nullptr});
+    auto point = textLabel(cg::Rect::zero(), "B");
+    point->loadTextLabel();
+    kit.addPointLabelWithLabelDict({map, "12", point, ui::Font::systemFontOfSize(17), nullptr,
+                                    std::make_shared<WyvoWaypoint>(12, 1, 200, 300)});
+    auto mapLabel = textLabel(cg::Rect::make(300, 300, 1, 1), "B", false);
+    canvas->addMapLabel(mapLabel);
+    drain();
+
+    ASSERT_TRUE(boxed->superview() && point->superview() && mapLabel->superview());
+    EXPECT_TRUE(boxed->isRotated);
+    expectTransformNear(boxed->textLabel->transform(), kQuarterTurn);
+    for (const auto& [name, label] : {std::pair{"point", point}, std::pair{"map", mapLabel}}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(label->bounds().size.width, label->bounds().size.height);
+        EXPECT_FALSE(label->isRotated);
+        // Not turned (a map label's text is already scaled to the zoom), also by the label passes.
+        for (int run = 0; run < 2; ++run) {
+            const cg::AffineTransform t = label->textLabel->transform();
+            EXPECT_NEAR(t.b, 0, 1e-9);
+            EXPECT_NEAR(t.c, 0, 1e-9);
+            EXPECT_GT(t.a, 0);
+            canvas->handleMapLabelScale(label->textLabel);
+        }
+    }
 }
 
 // Drawing ---------------------------------------------------------------------------------------------

@@ -146,6 +146,9 @@ TEST_F(WyvoRenderingClusteringTest, the_tree_holds_the_unit_labels_with_their_te
     // A view of another kind in the layer is no unit label.
     kit->searchForMapWithMapId(1)->getLayerWithName(kUnitLabelsLayerName)->addSubview(
         std::make_shared<ui::Label>(cg::Rect::make(300, 300, 10, 10)));
+    // A label emptied when its unit's label was made anew stays in the layer but shows nothing.
+    label(1, 400, 400, "Old name")->remove();
+    pump();
     kit->enableLabelsClustering();
     pump();
     const quadTreeNode* root = kit->quadTree()->rootNode();
@@ -322,6 +325,94 @@ TEST_F(WyvoRenderingClusteringTest, a_floor_change_leaves_no_marker_of_the_old_f
     show(2);
     advance(0.2);
     EXPECT_EQ(markersOn(1).size(), 2u);
+}
+
+// A refresh gathers its clusters on the main queue, and shows them on a later turn: a floor change
+// queued in between leaves the new floor without the old floor's markers, also above the threshold
+// (where the rebuild shows no clusters and so would not take them away).
+TEST_F(WyvoRenderingClusteringTest,
+       a_floor_change_queued_after_a_refresh_puts_no_old_marker_on_the_new_floor) {
+    show(2);
+    label(2, 100, 100, "Upper");
+    show(1);
+    pump();
+    fiveAndOne(1);
+    kit->enableLabelsClustering();
+    pump();
+    for (const double zoomOnTheNewFloor : {1.0, 8.0}) {
+        SCOPED_TRACE(zoomOnTheNewFloor);
+        canvas->setZoomScale(1);
+        advance(0.2);
+        refresh();
+        ASSERT_EQ(markersOn(1).size(), 2u);
+
+        advance(0.2);
+        kit->updateClusterWithAnimation(true);  // gathers floor 1's clusters on the main queue ...
+        show(2);                                // ... after this floor change
+        canvas->setZoomScale(zoomOnTheNewFloor);
+        pump();
+        EXPECT_TRUE(markersOn(2).empty());
+        EXPECT_TRUE(kit->annotations().empty());
+
+        advance(0.1);  // the new floor's tree
+        EXPECT_TRUE(markersOn(1).empty());
+        if (zoomOnTheNewFloor > kit->clusteringZoomScale()) {
+            EXPECT_TRUE(kit->annotations().empty());
+        } else {
+            ASSERT_EQ(markersOn(2).size(), 1u);
+            EXPECT_EQ(markersOn(2)[0].count, "1");
+        }
+        show(1);
+        advance(0.2);
+    }
+
+    // Clusters handed over just before a floor change are not shown on the new floor either.
+    canvas->setZoomScale(1);
+    advance(0.2);
+    refresh();
+    ASSERT_EQ(kit->annotations().size(), 2u);
+    kit->updateMapViewAnnotationsWithAnnotations(
+        {std::make_shared<WyvoQuadTreeAnnotation>(cg::Point{60, 60}, 3)});
+    show(2);
+    pump();
+    EXPECT_TRUE(markersOn(2).empty());
+    EXPECT_TRUE(kit->annotations().empty());
+}
+
+// What the markers show: the clusters whose markers stand on the shown floor, none while the names are
+// shown instead or after a floor change.
+TEST_F(WyvoRenderingClusteringTest, the_visible_cluster_labels_are_the_clusters_shown) {
+    fiveAndOne(1);
+    EXPECT_TRUE(kit->visibleClusterLabels().empty());
+    kit->enableLabelsClustering();
+    pump();
+    refresh();
+    const auto shown = kit->visibleClusterLabels();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->count(), 5);
+    EXPECT_EQ(shown[1]->count(), 1);
+
+    canvas->setZoomScale(8);
+    advance(0.2);
+    refresh();
+    EXPECT_TRUE(kit->visibleClusterLabels().empty());
+    canvas->setZoomScale(1);
+    advance(0.2);
+    refresh();
+    EXPECT_EQ(kit->visibleClusterLabels().size(), 2u);
+
+    show(2);
+    EXPECT_TRUE(kit->visibleClusterLabels().empty());
+
+    // With clustering off a floor change leaves the old floor's markers where they stand: none is shown
+    // on the new floor.
+    show(1);
+    advance(0.2);
+    ASSERT_EQ(kit->visibleClusterLabels().size(), 2u);
+    kit->disableLabelsClustering();
+    show(2);
+    EXPECT_EQ(markersOn(1).size(), 2u);
+    EXPECT_TRUE(kit->visibleClusterLabels().empty());
 }
 
 TEST_F(WyvoRenderingClusteringTest, a_newer_switch_on_after_a_floor_change_is_not_repeated) {
