@@ -366,8 +366,8 @@ class WyvoCanvas : public ui::ScrollView,
     // The container in itemsArray whose first subview is the item, or null.
     WyvoItemViewRef containerOfItem(const WyvoMovingObject& item) const;
     bool isCurrentMove(const WyvoMovingObjectRef& item, std::uint64_t generation) const;
-    // The item leaves its map for `mapId` and is placed at `point` there when allMaps has it; the
-    // command's container becomes the new one.
+    // The item leaves its map for `mapId` and stands at `point` there, shown when allMaps has that map;
+    // the command's container becomes the new one.
     void changeFloor(WyvoUpdateItemCommand& command, std::int64_t mapId, cg::Point point);
     void reportFinishedMove(const WyvoMovingObjectRef& object);
     // The named sub-layer of the map, made and added when missing.

@@ -173,10 +173,10 @@ void WyvoCanvas::startAnimationLoop(WyvoUpdateItemCommand command) {
     if (!isCurrentMove(item, command.generation) || command.index >= command.wayfindData.size()) return;
     const WyvoPoint target = command.wayfindData[command.index];
     const cg::Point point{target.x, target.y};
-    const double time = timeFor(distanceBetween(item->position(), point), command.speed);
-
-    // A step aiming at another map changes floor before the container moves.
+    // A step aiming at another map changes floor first, so that the step's time runs from where the item
+    // then stands: the floor change itself takes none, wherever the lift stands on either map.
     if (target.mapId() != item->mapId()) changeFloor(command, target.mapId(), point);
+    const double time = timeFor(distanceBetween(item->position(), point), command.speed);
 
     const std::size_t next = command.index + 1;
     const bool last = next >= command.wayfindData.size();
@@ -212,6 +212,7 @@ void WyvoCanvas::changeFloor(WyvoUpdateItemCommand& command, std::int64_t mapId,
         eraseView(itemsArray_, view.get());
     }
     item->setMapId(mapId);
+    item->setPosition(point);
     const auto found = command.allMaps.find(std::to_string(mapId));
     if (found == command.allMaps.end() || !found->second) return;  // off screen; the move goes on
     // No flags: the new sub-layer keeps its own hidden and interactive settings.

@@ -160,6 +160,49 @@ TEST_F(WyvoControllerMovingObjectsTest, objects_are_added_moved_listed_hidden_an
     EXPECT_EQ(container->superview(), nullptr);
 }
 
+// Hears finished moves with the time they came.
+struct MoveListener : WyvoControllerDelegate {
+    std::vector<double> finishedAt;
+    bool implementsMovingObjectAnimationComplete() const override { return true; }
+    void movingObjectAnimationComplete(const std::shared_ptr<WyvoMovingObject>&) override {
+        finishedAt.push_back(ns::RunLoop::main().now());
+    }
+};
+
+TEST_F(WyvoControllerMovingObjectsTest, a_move_by_the_elevator_walks_only_the_floors_and_keeps_its_duration) {
+    // Waypoint 1 to 13: 200 px on map 1 to the elevator at (100, 100), 110 px on map 2 from its door at
+    // (0, 0); the elevator itself takes no time.
+    auto listener = std::make_shared<MoveListener>();
+    controller->setDelegate(listener);
+    struct Case {
+        const char* what;
+        std::optional<float> duration;
+        double seconds;
+    };
+    for (const Case& c : {Case{"at the object's speed", std::nullopt, 310.0 / 50}, Case{"in 4 s", 4.0f, 4}}) {
+        SCOPED_TRACE(c.what);
+        listener->finishedAt.clear();
+        canvas->updates.clear();
+        auto object = std::make_shared<WyvoMovingObject>();
+        object->setSnapToGrid(true);
+        controller->addMovingObject(object, map(1), {0, 0}, "Objects");
+        pump();
+        const double start = ns::RunLoop::main().now();
+        controller->updateMovingObject(object, map(2), {30, 100}, c.duration);
+        pump();
+        ASSERT_EQ(canvas->updates.size(), 1u);
+        EXPECT_EQ(canvas->updates[0].wayfindData.size(), 6u);
+        EXPECT_FLOAT_EQ(canvas->updates[0].totalDistance, 310);
+        ns::RunLoop::main().advance(30);
+        ASSERT_EQ(listener->finishedAt.size(), 1u);
+        EXPECT_NEAR(listener->finishedAt[0] - start, c.seconds, 1e-4);
+        EXPECT_EQ(object->mapId(), 2);
+        EXPECT_EQ(object->position(), (cg::Point{30, 100}));
+        controller->removeMovingObject(object);
+        pump();
+    }
+}
+
 TEST_F(WyvoControllerMovingObjectsTest, the_user_marker_is_placed_listed_and_rerouted_from_its_own_floor) {
     bool shown = false;
     controller->showMap(map(1), [&](WyvoErrorPtr error) { shown = !error; });

@@ -1,6 +1,7 @@
 // Items, components and the user's marker on the canvas, on a manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -207,6 +208,34 @@ TEST_F(WyvoCanvasItemsTest, a_route_across_floors_lands_in_the_new_maps_sub_laye
         }
         EXPECT_TRUE(mapA->getLayerWithName("items")->subviews().empty());
         hidden->removeFromSuperview();
+    }
+}
+
+TEST_F(WyvoCanvasItemsTest, a_floor_change_takes_no_time_where_the_lift_stands_elsewhere_on_the_next_map) {
+    // The lift stands at (100, 100) on map A and at (0, 0) on map B: 100 px on each floor, 200 in all.
+    const std::vector<WyvoPoint> route{{0, 100, 1}, {100, 100, 1}, {0, 0, 2}, {0, 100, 2}};
+    struct Case {
+        const char* what;
+        float duration, total;
+    };
+    for (const Case& c : {Case{"4 s over the route", 4, 200}, Case{"at the item's speed", -1, 0}}) {
+        SCOPED_TRACE(c.what);
+        delegate->finishedAt.clear();
+        auto item = placeItem({0, 100});
+        item->setSnapToGrid(true);
+        const double start = now();
+        canvas->updateItem(
+            updateCommand(item, mapB, mapModel(2), allMaps, {0, 100}, c.duration, route, c.total));
+        ns::RunLoop::main().advance(2.5);
+        // Half way down map B's stretch: the item walks there, it does not wait at the lift.
+        EXPECT_EQ(item->mapId(), 2);
+        EXPECT_EQ(item->position(), (cg::Point{0, 100}));  // the step under way aims at the end
+        ns::RunLoop::main().advance(20);
+        ASSERT_EQ(delegate->finishedAt.size(), 1u);
+        EXPECT_NEAR(delegate->finishedAt[0] - start, 4.0, 1e-4);
+        ASSERT_NE(item->superview(), nullptr);
+        EXPECT_EQ(item->superview()->superview(), mapB->getLayerWithName("items"));
+        canvas->removeItem({item, mapB});
     }
 }
 
