@@ -203,6 +203,57 @@ TEST_F(WyvoControllerMovingObjectsTest, a_move_by_the_elevator_walks_only_the_fl
     }
 }
 
+TEST_F(WyvoControllerMovingObjectsTest, a_hidden_object_stays_hidden_across_a_floor_change_until_shown) {
+    auto object = std::make_shared<WyvoMovingObject>();
+    object->setSnapToWaypoint(true);
+    controller->addMovingObject(object, map(1), {0, 0}, "Objects");
+    pump();
+    controller->hideMovingObject(object);
+    ASSERT_TRUE(object->superview()->isHidden());
+    controller->updateMovingObject(object, map(2), {30, 100}, 1.0f);
+    pump();
+    ns::RunLoop::main().advance(5);
+    ASSERT_EQ(object->mapId(), 2);
+    const auto container = object->superview();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->superview(), baseLayer(2)->getLayerWithName("Objects"));
+    EXPECT_TRUE(container->isHidden());
+    controller->showMovingObject(object);
+    EXPECT_FALSE(container->isHidden());
+}
+
+TEST_F(WyvoControllerMovingObjectsTest, an_object_or_a_component_added_twice_leaves_no_empty_wrapper) {
+    for (bool drainBetween : {false, true}) {
+        SCOPED_TRACE(drainBetween ? "drained between the adds" : "both adds queued");
+        auto object = std::make_shared<WyvoMovingObject>();
+        auto marker = std::make_shared<ui::View>(cg::Rect::make(0, 0, 20, 20));
+        controller->addMovingObject(object, map(1), {0, 0}, "Objects");
+        controller->addComponent(marker, map(1), {10, 10}, false, false);
+        if (drainBetween) pump();
+        controller->addMovingObject(object, map(1), {100, 0}, "Objects");
+        controller->addComponent(marker, map(1), {40, 10}, false, false);
+        pump();
+
+        const auto objects = baseLayer(1)->getLayerWithName("Objects")->subviews();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(object->superview(), objects.front());
+        EXPECT_EQ(objects.front()->center(), (cg::Point{100, 0}));
+        EXPECT_EQ(canvas->itemsArray(), objects);
+        const auto components = baseLayer(1)->getLayerWithName("componentsLayer")->subviews();
+        ASSERT_EQ(components.size(), 1u);
+        EXPECT_EQ(marker->superview(), components.front());
+        EXPECT_EQ(components.front()->center(), (cg::Point{40, 10}));
+        EXPECT_EQ(canvas->componentsArray(), components);
+
+        controller->removeMovingObject(object);
+        controller->removeComponent(marker, map(1));
+        pump();
+        EXPECT_TRUE(baseLayer(1)->getLayerWithName("Objects")->subviews().empty());
+        EXPECT_TRUE(baseLayer(1)->getLayerWithName("componentsLayer")->subviews().empty());
+        EXPECT_TRUE(canvas->itemsArray().empty() && canvas->componentsArray().empty());
+    }
+}
+
 TEST_F(WyvoControllerMovingObjectsTest, the_user_marker_is_placed_listed_and_rerouted_from_its_own_floor) {
     bool shown = false;
     controller->showMap(map(1), [&](WyvoErrorPtr error) { shown = !error; });
