@@ -254,6 +254,40 @@ TEST_F(WyvoControllerMovingObjectsTest, an_object_or_a_component_added_twice_lea
     }
 }
 
+TEST_F(WyvoControllerMovingObjectsTest, the_reroute_check_at_the_threshold_and_off_the_routes_floors) {
+    // The kept route runs 1 → 2 along y = 0 on map 1; the user reroutes beyond 50 px from it.
+    const auto user = controller->userLocation();
+    user->autoRerouteWayfindingPathWithThreshold(50);
+    struct Case {
+        const char* what;
+        cg::Point at;
+        std::int64_t mapId;
+        bool rerouted;
+    };
+    const Case cases[] = {
+        {"on the route", {50, 0}, 1, false},
+        {"exactly at the threshold", {50, 50}, 1, false},
+        {"just beyond it", {50, 50.5}, 1, true},
+        {"on a floor the route does not touch", {30, 40}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keepRoute(1, 2);
+        const auto kept = controller->currentPathsPerFloor()["wayfindPaths"];
+        controller->updateUserLocation(c.at, map(c.mapId), std::nullopt, std::nullopt);
+        pump();
+        const auto legs = controller->currentPathsPerFloor()["wayfindPaths"];
+        EXPECT_EQ(legs != kept, c.rerouted);
+        if (c.rerouted) {
+            ASSERT_FALSE(legs.empty());
+            EXPECT_EQ(legs.front()->mapId, c.mapId);  // from the user's floor
+            EXPECT_EQ(legs.back()->points.back()->nodeId, 2);
+        }
+        controller->clearWayfindingPath();
+        pump();
+    }
+}
+
 TEST_F(WyvoControllerMovingObjectsTest, the_user_marker_is_placed_listed_and_rerouted_from_its_own_floor) {
     bool shown = false;
     controller->showMap(map(1), [&](WyvoErrorPtr error) { shown = !error; });

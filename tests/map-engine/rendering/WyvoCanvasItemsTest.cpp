@@ -178,6 +178,18 @@ TEST_F(WyvoCanvasItemsTest, a_replaced_move_neither_changes_floor_nor_reports) {
     EXPECT_EQ(canvas->itemsArray().size(), 1u);
 }
 
+TEST_F(WyvoCanvasItemsTest, a_route_move_replaced_in_its_last_step_reports_only_the_second_moves_end) {
+    auto item = placeItem({0, 0});
+    item->setSnapToGrid(true);
+    move(item, 1, {100, 100}, -1, {{0, 0, 1}, {100, 0, 1}, {100, 100, 1}}, 0);  // would end at 4 s
+    ns::RunLoop::main().advance(3);  // half way down the last stretch
+    move(item, 1, {0, 50}, 2);
+    ns::RunLoop::main().advance(10);
+    EXPECT_EQ(delegate->finishedAt, (std::vector<double>{5}));
+    EXPECT_EQ(item->position(), (cg::Point{0, 50}));
+    EXPECT_EQ(item->superview()->center(), (cg::Point{0, 50}));
+}
+
 TEST_F(WyvoCanvasItemsTest, a_route_across_floors_lands_in_the_new_maps_sub_layer) {
     for (bool mapKnown : {true, false}) {
         SCOPED_TRACE(mapKnown ? "map B parsed" : "map B missing");
