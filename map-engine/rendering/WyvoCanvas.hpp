@@ -365,8 +365,8 @@ class WyvoCanvas : public ui::ScrollView,
     void stopTrackingUserLocation();
     // The container in itemsArray whose first subview is the item, or null.
     WyvoItemViewRef containerOfItem(const WyvoMovingObject& item) const;
-    // Takes the item's containers off the screen and out of itemsArray; true when one was hidden.
-    bool takeOffContainersOf(const WyvoMovingObject& item);
+    // Takes the item's container off the screen and out of itemsArray; true when it was hidden.
+    bool takeOffContainerOf(const WyvoMovingObject& item);
     bool isCurrentMove(const WyvoMovingObjectRef& item, std::uint64_t generation) const;
     // The item leaves its map for `mapId` and stands at `point` there, shown when allMaps has that map;
     // the command's container becomes the new one.

@@ -58,16 +58,15 @@ WyvoItemViewRef WyvoCanvas::containerOfItem(const WyvoMovingObject& item) const 
     return nullptr;
 }
 
-bool WyvoCanvas::takeOffContainersOf(const WyvoMovingObject& item) {
-    bool hidden = false;
-    const auto containers = itemsArray_;
-    for (const auto& view : containers) {
-        if (!view || !holdsItem(*view, item)) continue;
-        hidden = hidden || view->isHidden();
-        view->removeFromSuperview();
-        eraseView(itemsArray_, view.get());
-    }
-    return hidden;
+bool WyvoCanvas::takeOffContainerOf(const WyvoMovingObject& item) {
+    // The item's container is its superview; a new item has none, so placing one costs no search.
+    const auto container = item.superview();
+    if (!container) return false;
+    const auto listed = std::find(itemsArray_.begin(), itemsArray_.end(), container);
+    if (listed == itemsArray_.end()) return false;  // not one of ours
+    itemsArray_.erase(listed);
+    container->removeFromSuperview();
+    return container->isHidden();
 }
 
 bool WyvoCanvas::isCurrentMove(const WyvoMovingObjectRef& item, std::uint64_t generation) const {
@@ -102,7 +101,7 @@ void WyvoCanvas::addItem(const WyvoAddItemCommand& command) {
     if (!item || !command.layer) return;
     // An item placed again, or carried to another floor, leaves the container it was in; one that was
     // hidden stays hidden in its new container.
-    const bool hidden = takeOffContainersOf(*item);
+    const bool hidden = takeOffContainerOf(*item);
     auto container = std::make_shared<WyvoItemView>(cg::Rect{{0, 0}, item->frame().size});
     if (hidden) container->setHidden(true);
     container->addSubview(item);  // the item rebuilds its layers and pops in
@@ -226,7 +225,7 @@ void WyvoCanvas::changeFloor(WyvoUpdateItemCommand& command, std::int64_t mapId,
     item->setPosition(point);
     const auto found = command.allMaps.find(std::to_string(mapId));
     if (found == command.allMaps.end() || !found->second) {
-        takeOffContainersOf(*item);  // off screen; the move goes on
+        takeOffContainerOf(*item);  // off screen; the move goes on
         return;
     }
     // The item's container leaves the map it was on. No flags: the new sub-layer keeps its own hidden
