@@ -156,8 +156,12 @@ void WyvoController::updateMovingObject(const WyvoMovingObjectRef& object, const
                 for (const auto& leg : wayfindBetweenWaypoint(start, end, 100, std::nullopt))
                     if (leg) command.wayfindData.insert(command.wayfindData.end(), leg->mapPoints.begin(),
                                                         leg->mapPoints.end());
+                // Only the stretches on a floor: the change of floor takes no time, wherever the lift or
+                // stairs stand on the two maps (the canvas moves the item across at once).
                 for (std::size_t i = 0; i + 1 < command.wayfindData.size(); ++i)
-                    command.totalDistance += WyvoUtils::dist2(command.wayfindData[i], command.wayfindData[i + 1]);
+                    if (command.wayfindData[i].mapId() == command.wayfindData[i + 1].mapId())
+                        command.totalDistance +=
+                            WyvoUtils::dist2(command.wayfindData[i], command.wayfindData[i + 1]);
             }
         } else {
             if (object->shouldSnapToWayfindingPath() && !keptRouteIsEmpty())

@@ -116,29 +116,30 @@ void WyvoController::setDefaultShapeStyles(const ns::Dict& configuration) {
 }
 
 void WyvoController::setDefaultIconStyles(const ns::Dict& configuration, const std::string& iconType) {
+    // Anything but a list (null, an object, a text) counts as absent and keeps the defaults; an empty
+    // list gives every icon of the kind a style without settings.
     const ns::Value* entries = configuration.find(iconType);
-    if (!entries) return;
+    const ns::Array* array = entries ? entries->asArray() : nullptr;
+    if (!array) return;
     auto style = std::make_shared<WyvoIconStyle>();
-    if (const ns::Array* array = entries->asArray()) {
-        for (const ns::Value& item : *array) {
-            const ns::Dict* entry = item.asDict();
-            if (!entry) continue;
-            if (entry->contains("fill") && entry->contains("layerName")) {
-                const std::string layerName = ns::lowercase(entry->get("layerName").stringValue());
-                WyvoStyleRef* target = layerName == "background"     ? &style->backgroundStyle
-                                       : layerName == "middleground" ? &style->middlegroundStyle
-                                       : layerName == "foreground"   ? &style->foregroundStyle
-                                                                     : nullptr;
-                if (!target) continue;  // no icon layer: the whole entry is skipped
-                if (const std::optional<ui::Color> fill = configurationColor(*entry, "fill", layerName)) {
-                    auto layerStyle = std::make_shared<WyvoStyle>();
-                    layerStyle->setFillColor(fill);
-                    *target = std::move(layerStyle);
-                }
+    for (const ns::Value& item : *array) {
+        const ns::Dict* entry = item.asDict();
+        if (!entry) continue;
+        if (entry->contains("fill") && entry->contains("layerName")) {
+            const std::string layerName = ns::lowercase(entry->get("layerName").stringValue());
+            WyvoStyleRef* target = layerName == "background"     ? &style->backgroundStyle
+                                   : layerName == "middleground" ? &style->middlegroundStyle
+                                   : layerName == "foreground"   ? &style->foregroundStyle
+                                                                 : nullptr;
+            if (!target) continue;  // no icon layer: the whole entry is skipped
+            if (const std::optional<ui::Color> fill = configurationColor(*entry, "fill", layerName)) {
+                auto layerStyle = std::make_shared<WyvoStyle>();
+                layerStyle->setFillColor(fill);
+                *target = std::move(layerStyle);
             }
-            if (entry->contains("width")) style->width = entry->getInt("width");
-            if (entry->contains("height")) style->height = entry->getInt("height");
         }
+        if (entry->contains("width")) style->width = entry->getInt("width");
+        if (entry->contains("height")) style->height = entry->getInt("height");
     }
     // Every placed icon shares its template's reader, so the templates' readers carry the style; without
     // templates yet it waits for them.
@@ -216,10 +217,11 @@ std::vector<std::int64_t> WyvoController::styleUnitsOnMaps(const WyvoStyleRef& s
         });
         return styled;
     }
+    // Only the venue's maps: one the render kit read for another venue is not the host's to paint.
     for (const auto& base : renderer()->getParsedMaps()) {
-        if (!base) continue;
+        if (!base || !activeVenue_ || !activeVenue_->maps.getById(base->mapId())) continue;
         paint(getUnitShapesFromBaseLayer(base).value_or(std::vector<ShapeRef>{}));
-        if (activeVenue_ && activeVenue_->maps.getById(base->mapId())) styled.push_back(base->mapId());
+        styled.push_back(base->mapId());
     }
     return styled;
 }

@@ -113,6 +113,14 @@ class LandmarkSearch {
                std::any_of(obstacles_.begin(), obstacles_.end(), same);
     }
 
+    // Edges included: a straight wall has a frame of no width or height, and a cone without sides a box
+    // of no height.
+    bool reachesConeBox(const cg::Rect& frame) const {
+        if (frame.isNull()) return false;
+        return frame.minX() <= coneBox_.maxX() && coneBox_.minX() <= frame.maxX() &&
+               frame.minY() <= coneBox_.maxY() && coneBox_.minY() <= frame.maxY();
+    }
+
     float relativeAngle(cg::Point x) const {
         return WyvoNavigation::getRelativeAngleWithDegrees(
             referenceBearing_, static_cast<float>(WyvoNavigation::pointPairToBearingDegrees(p_, x)));
@@ -138,7 +146,7 @@ class LandmarkSearch {
                 layerName, definition_.map,
                 [&](std::vector<ShapeRef> delivered, WyvoErrorPtr) { shapes = std::move(delivered); });
             for (const ShapeRef& shape : shapes) {
-                if (!shape || !shape->pathFrame.intersects(coneBox_)) continue;
+                if (!shape || !reachesConeBox(shape->pathFrame)) continue;
                 const bool landmark = ofInterest && equalIgnoringCase(shape->className, layerName);
                 int owner = -1;
                 for (const Segment& segment : shape->getSegments()) {

@@ -367,9 +367,11 @@ class WyvoCanvas : public ui::ScrollView,
     void stopTrackingUserLocation();
     // The container in itemsArray whose first subview is the item, or null.
     WyvoItemViewRef containerOfItem(const WyvoMovingObject& item) const;
+    // Takes the item's container off the screen and out of itemsArray; true when it was hidden.
+    bool takeOffContainerOf(const WyvoMovingObject& item);
     bool isCurrentMove(const WyvoMovingObjectRef& item, std::uint64_t generation) const;
-    // The item leaves its map for `mapId` and is placed at `point` there when allMaps has it; the
-    // command's container becomes the new one.
+    // The item leaves its map for `mapId` and stands at `point` there, shown when allMaps has that map;
+    // the command's container becomes the new one.
     void changeFloor(WyvoUpdateItemCommand& command, std::int64_t mapId, cg::Point point);
     void reportFinishedMove(const WyvoMovingObjectRef& object);
     // The named sub-layer of the map, made and added when missing.

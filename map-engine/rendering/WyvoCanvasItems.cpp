@@ -58,6 +58,17 @@ WyvoItemViewRef WyvoCanvas::containerOfItem(const WyvoMovingObject& item) const 
     return nullptr;
 }
 
+bool WyvoCanvas::takeOffContainerOf(const WyvoMovingObject& item) {
+    // The item's container is its superview; a new item has none, so placing one costs no search.
+    const auto container = item.superview();
+    if (!container) return false;
+    const auto listed = std::find(itemsArray_.begin(), itemsArray_.end(), container);
+    if (listed == itemsArray_.end()) return false;  // not one of ours
+    itemsArray_.erase(listed);
+    container->removeFromSuperview();
+    return container->isHidden();
+}
+
 bool WyvoCanvas::isCurrentMove(const WyvoMovingObjectRef& item, std::uint64_t generation) const {
     if (!item) return false;
     const auto it = moveGenerations_.find(item);
@@ -88,7 +99,11 @@ void WyvoCanvas::scheduleStep(double seconds, WyvoUpdateItemCommand command,
 void WyvoCanvas::addItem(const WyvoAddItemCommand& command) {
     const auto& item = command.movable;
     if (!item || !command.layer) return;
+    // An item placed again, or carried to another floor, leaves the container it was in; one that was
+    // hidden stays hidden in its new container.
+    const bool hidden = takeOffContainerOf(*item);
     auto container = std::make_shared<WyvoItemView>(cg::Rect{{0, 0}, item->frame().size});
+    if (hidden) container->setHidden(true);
     container->addSubview(item);  // the item rebuilds its layers and pops in
     container->rotateWithMap = item->rotateWithMap;
     container->scaleWithMap = item->scaleWithMap;
@@ -150,6 +165,7 @@ void WyvoCanvas::animateItems(WyvoUpdateItemCommand command) {
 
     // A straight move.
     const double time = duration == -1 ? timeFor(command.totalDistance, item->speed()) : sanitizedTime(duration);
+    command.view = containerOfItem(*item);  // an item placed again since has a new one
     const auto container = command.view;
     const cg::Point target = command.point;
     const std::weak_ptr<WyvoCanvas> weak = std::static_pointer_cast<WyvoCanvas>(shared_from_this());
@@ -173,10 +189,11 @@ void WyvoCanvas::startAnimationLoop(WyvoUpdateItemCommand command) {
     if (!isCurrentMove(item, command.generation) || command.index >= command.wayfindData.size()) return;
     const WyvoPoint target = command.wayfindData[command.index];
     const cg::Point point{target.x, target.y};
-    const double time = timeFor(distanceBetween(item->position(), point), command.speed);
-
-    // A step aiming at another map changes floor before the container moves.
+    // A step aiming at another map changes floor first, so that the step's time runs from where the item
+    // then stands: the floor change itself takes none, wherever the lift stands on either map.
     if (target.mapId() != item->mapId()) changeFloor(command, target.mapId(), point);
+    const double time = timeFor(distanceBetween(item->position(), point), command.speed);
+    command.view = containerOfItem(*item);  // an item placed again since has a new one
 
     const std::size_t next = command.index + 1;
     const bool last = next >= command.wayfindData.size();
@@ -204,19 +221,17 @@ void WyvoCanvas::startAnimationLoop(WyvoUpdateItemCommand command) {
 
 void WyvoCanvas::changeFloor(WyvoUpdateItemCommand& command, std::int64_t mapId, cg::Point point) {
     const auto& item = command.movable;
-    // The item's containers leave the map they were on.
-    const auto containers = itemsArray_;
-    for (const auto& view : containers) {
-        if (!view || !holdsItem(*view, *item)) continue;
-        view->removeFromSuperview();
-        eraseView(itemsArray_, view.get());
-    }
     item->setMapId(mapId);
+    item->setPosition(point);
     const auto found = command.allMaps.find(std::to_string(mapId));
-    if (found == command.allMaps.end() || !found->second) return;  // off screen; the move goes on
-    // No flags: the new sub-layer keeps its own hidden and interactive settings.
+    if (found == command.allMaps.end() || !found->second) {
+        takeOffContainerOf(*item);  // off screen; the move goes on
+        return;
+    }
+    // The item's container leaves the map it was on. No flags: the new sub-layer keeps its own hidden
+    // and interactive settings.
     addItem(WyvoAddItemCommand{item, found->second, point, item->layerName(), std::nullopt, std::nullopt});
-    if (auto container = containerOfItem(*item)) command.view = container;
+    command.view = containerOfItem(*item);
 }
 
 void WyvoCanvas::removeItem(const WyvoRemoveItemCommand& command) {
@@ -260,7 +275,13 @@ void WyvoCanvas::addComponent(const WyvoAddComponentCommand& command) {
     handleComponentRotationAndScale(true);
     const auto subLayer = subLayerOf(command.layer, command.subLayer);
     const cg::Point point = command.point;
-    ns::MainQueue::async([subLayer, container, point] {
+    const std::weak_ptr<WyvoCanvas> weak = std::static_pointer_cast<WyvoCanvas>(shared_from_this());
+    ns::MainQueue::async([weak, subLayer, container, point] {
+        // A later add of the same view, before this ran, has replaced the container: it stays off.
+        const auto canvas = weak.lock();
+        if (!canvas) return;
+        const auto& listed = canvas->componentsArray_;
+        if (std::find(listed.begin(), listed.end(), container) == listed.end()) return;
         subLayer->addSubview(container);
         container->setCenter(point);
     });

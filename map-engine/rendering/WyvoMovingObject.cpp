@@ -195,6 +195,12 @@ void WyvoMovingObject::rebuildLayers() {
         imageView_->removeFromSuperview();
         imageView_.reset();
     }
+    // One content at a time: a custom view shown before goes when a picture or another view replaces it
+    // (unless the host has put it elsewhere meanwhile).
+    const auto shownCustom = shownCustomView_.lock();
+    if (shownCustom && (image_ || shownCustom != customView_) && shownCustom->superview().get() == this)
+        shownCustom->removeFromSuperview();
+    shownCustomView_.reset();
 
     layer()->addSublayer(buildPulseLayer());
     layer()->addSublayer(buildConfidenceLayer());
@@ -207,6 +213,7 @@ void WyvoMovingObject::rebuildLayers() {
         const cg::Rect b = bounds();
         customView_->setCenter({b.midX(), b.midY()});
         addSubview(customView_);
+        shownCustomView_ = customView_;
     } else {
         layer()->addSublayer(buildWhiteDotLayer());
         layer()->addSublayer(buildDotLayer());

@@ -179,6 +179,7 @@ class WyvoMovingObject : public WyvoItemView {
     SuperviewAnimationBlock superviewBlock_;
 
     ui::ImageViewRef imageView_;
+    std::weak_ptr<ui::View> shownCustomView_;  // the custom view the last rebuild showed
     std::shared_ptr<ca::AnimationGroup> pulseAnimationGroup_;
     std::shared_ptr<ns::Timer> animationTimer_;
     ca::ShapeLayerRef whiteDotLayer_;

@@ -254,6 +254,40 @@ TEST_F(WyvoControllerIconsTest, configuration_icon_entries) {
     }
 }
 
+TEST_F(WyvoControllerIconsTest, icon_styles_that_are_no_list_count_as_absent) {
+    load();
+    ASSERT_FALSE(controller->amenityTypeIcons().empty());
+    ASSERT_FALSE(controller->pathTypeIcons().empty());
+    // Whether every template of both kinds draws red and 40 wide.
+    const auto styled = [&] {
+        bool all = true;
+        for (auto* templates : {&controller->amenityTypeIcons(), &controller->pathTypeIcons()})
+            for (const auto& icon : *templates) {
+                const auto style = icon->getParent()->defaultStyles();
+                all = all && style && style->width == 40.0 && style->foregroundStyle &&
+                      style->foregroundStyle->getFillColor() == ui::Color::fromRGBA(1, 0, 0, 1);
+            }
+        return all;
+    };
+    const std::string red = R"([{"layerName": "foreground", "fill": "#FF0000"}, {"width": 40}])";
+    struct Case {
+        const char* value;
+        bool kept;
+    };
+    for (const Case& c :
+         {Case{"null", true}, Case{"{\"width\": 10}", true}, Case{"\"[]\"", true}, Case{"[]", false}}) {
+        SCOPED_TRACE(c.value);
+        controller->loadJsonStyleConfiguration(R"({"amenityStyle": )" + red + R"(, "pathTypeStyle": )" + red +
+                                               "}");
+        pump();
+        ASSERT_TRUE(styled());
+        controller->loadJsonStyleConfiguration(std::string(R"({"amenityStyle": )") + c.value +
+                                               R"(, "pathTypeStyle": )" + c.value + "}");
+        pump();
+        EXPECT_EQ(styled(), c.kept);
+    }
+}
+
 TEST_F(WyvoControllerIconsTest, a_configuration_loaded_before_any_map_reaches_icons_placed_later) {
     controller->loadJsonStyleConfiguration(R"({"amenityStyle": [{"width": 48}, {"height": 48}]})");
     pump();

@@ -160,6 +160,134 @@ TEST_F(WyvoControllerMovingObjectsTest, objects_are_added_moved_listed_hidden_an
     EXPECT_EQ(container->superview(), nullptr);
 }
 
+// Hears finished moves with the time they came.
+struct MoveListener : WyvoControllerDelegate {
+    std::vector<double> finishedAt;
+    bool implementsMovingObjectAnimationComplete() const override { return true; }
+    void movingObjectAnimationComplete(const std::shared_ptr<WyvoMovingObject>&) override {
+        finishedAt.push_back(ns::RunLoop::main().now());
+    }
+};
+
+TEST_F(WyvoControllerMovingObjectsTest, a_move_by_the_elevator_walks_only_the_floors_and_keeps_its_duration) {
+    // Waypoint 1 to 13: 200 px on map 1 to the elevator at (100, 100), 110 px on map 2 from its door at
+    // (0, 0); the elevator itself takes no time.
+    auto listener = std::make_shared<MoveListener>();
+    controller->setDelegate(listener);
+    struct Case {
+        const char* what;
+        std::optional<float> duration;
+        double seconds;
+    };
+    for (const Case& c : {Case{"at the object's speed", std::nullopt, 310.0 / 50}, Case{"in 4 s", 4.0f, 4}}) {
+        SCOPED_TRACE(c.what);
+        listener->finishedAt.clear();
+        canvas->updates.clear();
+        auto object = std::make_shared<WyvoMovingObject>();
+        object->setSnapToGrid(true);
+        controller->addMovingObject(object, map(1), {0, 0}, "Objects");
+        pump();
+        const double start = ns::RunLoop::main().now();
+        controller->updateMovingObject(object, map(2), {30, 100}, c.duration);
+        pump();
+        ASSERT_EQ(canvas->updates.size(), 1u);
+        EXPECT_EQ(canvas->updates[0].wayfindData.size(), 6u);
+        EXPECT_FLOAT_EQ(canvas->updates[0].totalDistance, 310);
+        ns::RunLoop::main().advance(30);
+        ASSERT_EQ(listener->finishedAt.size(), 1u);
+        EXPECT_NEAR(listener->finishedAt[0] - start, c.seconds, 1e-4);
+        EXPECT_EQ(object->mapId(), 2);
+        EXPECT_EQ(object->position(), (cg::Point{30, 100}));
+        controller->removeMovingObject(object);
+        pump();
+    }
+}
+
+TEST_F(WyvoControllerMovingObjectsTest, a_hidden_object_stays_hidden_across_a_floor_change_until_shown) {
+    auto object = std::make_shared<WyvoMovingObject>();
+    object->setSnapToWaypoint(true);
+    controller->addMovingObject(object, map(1), {0, 0}, "Objects");
+    pump();
+    controller->hideMovingObject(object);
+    ASSERT_TRUE(object->superview()->isHidden());
+    controller->updateMovingObject(object, map(2), {30, 100}, 1.0f);
+    pump();
+    ns::RunLoop::main().advance(5);
+    ASSERT_EQ(object->mapId(), 2);
+    const auto container = object->superview();
+    ASSERT_NE(container, nullptr);
+    EXPECT_EQ(container->superview(), baseLayer(2)->getLayerWithName("Objects"));
+    EXPECT_TRUE(container->isHidden());
+    controller->showMovingObject(object);
+    EXPECT_FALSE(container->isHidden());
+}
+
+TEST_F(WyvoControllerMovingObjectsTest, an_object_or_a_component_added_twice_leaves_no_empty_wrapper) {
+    for (bool drainBetween : {false, true}) {
+        SCOPED_TRACE(drainBetween ? "drained between the adds" : "both adds queued");
+        auto object = std::make_shared<WyvoMovingObject>();
+        auto marker = std::make_shared<ui::View>(cg::Rect::make(0, 0, 20, 20));
+        controller->addMovingObject(object, map(1), {0, 0}, "Objects");
+        controller->addComponent(marker, map(1), {10, 10}, false, false);
+        if (drainBetween) pump();
+        controller->addMovingObject(object, map(1), {100, 0}, "Objects");
+        controller->addComponent(marker, map(1), {40, 10}, false, false);
+        pump();
+
+        const auto objects = baseLayer(1)->getLayerWithName("Objects")->subviews();
+        ASSERT_EQ(objects.size(), 1u);
+        EXPECT_EQ(object->superview(), objects.front());
+        EXPECT_EQ(objects.front()->center(), (cg::Point{100, 0}));
+        EXPECT_EQ(canvas->itemsArray(), objects);
+        const auto components = baseLayer(1)->getLayerWithName("componentsLayer")->subviews();
+        ASSERT_EQ(components.size(), 1u);
+        EXPECT_EQ(marker->superview(), components.front());
+        EXPECT_EQ(components.front()->center(), (cg::Point{40, 10}));
+        EXPECT_EQ(canvas->componentsArray(), components);
+
+        controller->removeMovingObject(object);
+        controller->removeComponent(marker, map(1));
+        pump();
+        EXPECT_TRUE(baseLayer(1)->getLayerWithName("Objects")->subviews().empty());
+        EXPECT_TRUE(baseLayer(1)->getLayerWithName("componentsLayer")->subviews().empty());
+        EXPECT_TRUE(canvas->itemsArray().empty() && canvas->componentsArray().empty());
+    }
+}
+
+TEST_F(WyvoControllerMovingObjectsTest, the_reroute_check_at_the_threshold_and_off_the_routes_floors) {
+    // The kept route runs 1 → 2 along y = 0 on map 1; the user reroutes beyond 50 px from it.
+    const auto user = controller->userLocation();
+    user->autoRerouteWayfindingPathWithThreshold(50);
+    struct Case {
+        const char* what;
+        cg::Point at;
+        std::int64_t mapId;
+        bool rerouted;
+    };
+    const Case cases[] = {
+        {"on the route", {50, 0}, 1, false},
+        {"exactly at the threshold", {50, 50}, 1, false},
+        {"just beyond it", {50, 50.5}, 1, true},
+        {"on a floor the route does not touch", {30, 40}, 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        keepRoute(1, 2);
+        const auto kept = controller->currentPathsPerFloor()["wayfindPaths"];
+        controller->updateUserLocation(c.at, map(c.mapId), std::nullopt, std::nullopt);
+        pump();
+        const auto legs = controller->currentPathsPerFloor()["wayfindPaths"];
+        EXPECT_EQ(legs != kept, c.rerouted);
+        if (c.rerouted) {
+            ASSERT_FALSE(legs.empty());
+            EXPECT_EQ(legs.front()->mapId, c.mapId);  // from the user's floor
+            EXPECT_EQ(legs.back()->points.back()->nodeId, 2);
+        }
+        controller->clearWayfindingPath();
+        pump();
+    }
+}
+
 TEST_F(WyvoControllerMovingObjectsTest, the_user_marker_is_placed_listed_and_rerouted_from_its_own_floor) {
     bool shown = false;
     controller->showMap(map(1), [&](WyvoErrorPtr error) { shown = !error; });

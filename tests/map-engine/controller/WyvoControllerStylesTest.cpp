@@ -162,6 +162,21 @@ TEST_F(WyvoControllerStylesTest, an_empty_predicate_paints_every_unit_and_record
     EXPECT_TRUE(controller->destUnitStyledMaps().empty());
 }
 
+TEST_F(WyvoControllerStylesTest, styling_without_a_map_paints_only_the_venues_parsed_maps) {
+    show(201);
+    // A map the render kit has read although the venue does not have it.
+    const std::string lone = "<rect class=\"Units\" x=\"10\" y=\"10\" width=\"40\" height=\"30\"/>\n";
+    controller->renderer()->parseMapWithId(777, testing::styleMapSVG(lone), [](std::optional<ns::Error>) {});
+    pump();
+    ASSERT_EQ(units(777).size(), 1u);
+    controller->styleUnits(fillStyle(kRed), {}, nullptr, false);
+    controller->styleEmptyUnits(fillStyle(kRed), false);
+    pump();
+    for (const auto& unit : units(201)) EXPECT_TRUE(paintedWith(unit, kRed));
+    EXPECT_FALSE(paintedWith(units(777).front(), kRed));
+    EXPECT_FALSE(controller->emptyUnitStyledMaps().contains("777"));
+}
+
 TEST_F(WyvoControllerStylesTest, kept_rules_run_once_on_maps_shown_later_each_in_its_own_record) {
     show(201);
     const ui::Color blue = ui::Color::fromRGBA(0, 0, 1, 1);

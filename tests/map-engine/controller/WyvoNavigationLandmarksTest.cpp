@@ -332,6 +332,11 @@ TEST_F(WyvoNavigationLandmarksTest, walls_hide_what_lies_behind_them) {
         {"corner_seen_past_the_wall_end", rect("Walls", 120, 90, 2, 15), {"Walls"}, true},
         // A unit in front hides one behind it just like a wall.
         {"unit_in_front", rect("Units", 115, 95, 4, 30), {}, false},
+        // Straight walls, as floor plans draw them: their frames have no width.
+        {"vertical_line", line("Walls", {120, 90}, {120, 115}), {"Walls"}, false},
+        {"vertical_path", "<path class=\"Walls\" d=\"M120 90 V115\"/>\n", {"Walls"}, false},
+        // A polyline has no walls to block with, straight or not.
+        {"polyline_is_no_wall", "<polyline class=\"Walls\" points=\"120,90 120,115\"/>\n", {"Walls"}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -339,6 +344,34 @@ TEST_F(WyvoNavigationLandmarksTest, walls_hide_what_lies_behind_them) {
         bool seen = false;
         for (double edge : leftEdges(*search(cone({"Units"}, c.obstacles)))) seen = seen || edge == 134.4;
         EXPECT_EQ(seen, c.unitSeen);
+    }
+}
+
+TEST_F(WyvoNavigationLandmarksTest, straight_outlines_are_walls_and_landmarks) {
+    struct Case {
+        const char* name;
+        std::string shapes;
+        double gaze;
+        int limit;
+        std::vector<double> found;  // left edges of the units found
+    };
+    const std::vector<Case> cases = {
+        // Looking down the screen at a unit 34.4 px below, behind a horizontal wall.
+        {"horizontal_wall",
+         rect("Units", 102, 134.4, 10, 10) + "<path class=\"Walls\" d=\"M90 120 H115\"/>\n", 90, 30, {}},
+        {"no_wall_looking_down", rect("Units", 102, 134.4, 10, 10), 90, 30, {102}},
+        // Units drawn as single straight lines across and beside the gaze.
+        {"vertical_unit", line("Units", {130, 90}, {130, 110}), 360, 30, {130}},
+        {"horizontal_unit", line("Units", {120, 105}, {140, 105}), 360, 30, {120}},
+        // A cone without sides has a box of no height; the unit across the gaze still stops it.
+        {"cone_without_sides", rect("Units", 130, 60, 10, 80), 0, 0, {130}},
+        // A unit whose frame only touches the cone's box, where the gaze ends on its edge.
+        {"touching_the_far_point", rect("Units", 150, 90, 10, 20), 360, 30, {150}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        build(c.shapes);
+        EXPECT_EQ(leftEdges(*search(cone({"Units"}, {"Walls"}, 50, c.limit, c.gaze))), c.found);
     }
 }
 
@@ -567,17 +600,22 @@ TEST_F(WyvoNavigationLandmarksTest, random_scenes_agree_with_an_independent_refe
         std::string shapes;
         for (int i = 0; i < 12; ++i)
             shapes += rect("Units", p.x + offset(rng) - 0.37, p.y + offset(rng) - 0.61, side(rng), side(rng));
-        for (int i = 0; i < 4; ++i) {
+        // Slanted walls, and straight ones as floor plans mostly have them.
+        for (int i = 0; i < 6; ++i) {
             const cg::Point a{p.x + offset(rng) + 0.5, p.y + offset(rng) + 0.25};
-            shapes += line("Walls", a, {a.x + offset(rng) / 2.0 + 0.3, a.y + offset(rng) / 2.0 + 0.7});
+            const double dx = offset(rng) / 2.0 + 0.3, dy = offset(rng) / 2.0 + 0.7;
+            const cg::Point b = i < 2 ? cg::Point{a.x + dx, a.y + dy}
+                                : i < 4 ? cg::Point{a.x, a.y + dy}   // vertical
+                                        : cg::Point{a.x + dx, a.y};  // horizontal
+            shapes += line("Walls", a, b);
         }
         build(shapes);
         const int range = coin(rng) ? 50 : 90, limit = coin(rng) ? 30 : 60, gaze = gazes(rng);
         const auto definition = cone({"Units"}, {"Walls"}, range, limit, gaze, p);
         const auto got = search(definition);
 
-        // The reference sees what the search gathers: in-range segments of the shapes near the cone,
-        // the units' first, then the walls'.
+        // The reference sees what the search gathers: in-range segments of the shapes whose outline
+        // reaches the cone's box (edges included), the units' first, then the walls'.
         Reference ref{p, {}, double(range), limit, limit};
         const double g = gaze * std::numbers::pi / 180;
         ref.f = {static_cast<float>(p.x + range * std::cos(g)),
@@ -590,13 +628,23 @@ TEST_F(WyvoNavigationLandmarksTest, random_scenes_agree_with_an_independent_refe
         const cg::Point l = corner(gaze - limit), r = corner(gaze + limit);
         const double minX = std::min({p.x, l.x, ref.f.x, r.x}), maxX = std::max({p.x, l.x, ref.f.x, r.x});
         const double minY = std::min({p.y, l.y, ref.f.y, r.y}), maxY = std::max({p.y, l.y, ref.f.y, r.y});
-        const cg::Rect box = cg::Rect::make(minX, minY, maxX - minX, maxY - minY);
+        // Worked out from the outline's own points, not from the shape's frame.
+        const auto reachesTheBox = [&](const std::vector<Segment>& outline) {
+            double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+            for (const auto& s : outline)
+                for (const cg::Point q : {s.start, s.end}) {
+                    x0 = std::min(x0, q.x), y0 = std::min(y0, q.y);
+                    x1 = std::max(x1, q.x), y1 = std::max(y1, q.y);
+                }
+            return x0 <= maxX && minX <= x1 && y0 <= maxY && minY <= y1;
+        };
         std::vector<Reference::Seg> segments;
         for (const char* layer : {"Units", "Walls"}) {
             controller->getShapesInLayerWithName(layer, map, [&](std::vector<ShapeRef> list, WyvoErrorPtr) {
                 for (const auto& shape : list) {
-                    if (!shape->pathFrame.intersects(box)) continue;
-                    for (const auto& s : shape->getSegments()) {
+                    const auto& outline = shape->getSegments();
+                    if (!reachesTheBox(outline)) continue;
+                    for (const auto& s : outline) {
                         cg::Point q;
                         if (Reference::distanceTo(p, s.start, s.end, &q) > range + 1e-4) continue;
                         segments.push_back(

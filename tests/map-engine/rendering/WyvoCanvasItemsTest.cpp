@@ -1,6 +1,7 @@
 // Items, components and the user's marker on the canvas, on a manual clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -177,6 +178,18 @@ TEST_F(WyvoCanvasItemsTest, a_replaced_move_neither_changes_floor_nor_reports) {
     EXPECT_EQ(canvas->itemsArray().size(), 1u);
 }
 
+TEST_F(WyvoCanvasItemsTest, a_route_move_replaced_in_its_last_step_reports_only_the_second_moves_end) {
+    auto item = placeItem({0, 0});
+    item->setSnapToGrid(true);
+    move(item, 1, {100, 100}, -1, {{0, 0, 1}, {100, 0, 1}, {100, 100, 1}}, 0);  // would end at 4 s
+    ns::RunLoop::main().advance(3);  // half way down the last stretch
+    move(item, 1, {0, 50}, 2);
+    ns::RunLoop::main().advance(10);
+    EXPECT_EQ(delegate->finishedAt, (std::vector<double>{5}));
+    EXPECT_EQ(item->position(), (cg::Point{0, 50}));
+    EXPECT_EQ(item->superview()->center(), (cg::Point{0, 50}));
+}
+
 TEST_F(WyvoCanvasItemsTest, a_route_across_floors_lands_in_the_new_maps_sub_layer) {
     for (bool mapKnown : {true, false}) {
         SCOPED_TRACE(mapKnown ? "map B parsed" : "map B missing");
@@ -207,6 +220,34 @@ TEST_F(WyvoCanvasItemsTest, a_route_across_floors_lands_in_the_new_maps_sub_laye
         }
         EXPECT_TRUE(mapA->getLayerWithName("items")->subviews().empty());
         hidden->removeFromSuperview();
+    }
+}
+
+TEST_F(WyvoCanvasItemsTest, a_floor_change_takes_no_time_where_the_lift_stands_elsewhere_on_the_next_map) {
+    // The lift stands at (100, 100) on map A and at (0, 0) on map B: 100 px on each floor, 200 in all.
+    const std::vector<WyvoPoint> route{{0, 100, 1}, {100, 100, 1}, {0, 0, 2}, {0, 100, 2}};
+    struct Case {
+        const char* what;
+        float duration, total;
+    };
+    for (const Case& c : {Case{"4 s over the route", 4, 200}, Case{"at the item's speed", -1, 0}}) {
+        SCOPED_TRACE(c.what);
+        delegate->finishedAt.clear();
+        auto item = placeItem({0, 100});
+        item->setSnapToGrid(true);
+        const double start = now();
+        canvas->updateItem(
+            updateCommand(item, mapB, mapModel(2), allMaps, {0, 100}, c.duration, route, c.total));
+        ns::RunLoop::main().advance(2.5);
+        // Half way down map B's stretch: the item walks there, it does not wait at the lift.
+        EXPECT_EQ(item->mapId(), 2);
+        EXPECT_EQ(item->position(), (cg::Point{0, 100}));  // the step under way aims at the end
+        ns::RunLoop::main().advance(20);
+        ASSERT_EQ(delegate->finishedAt.size(), 1u);
+        EXPECT_NEAR(delegate->finishedAt[0] - start, 4.0, 1e-4);
+        ASSERT_NE(item->superview(), nullptr);
+        EXPECT_EQ(item->superview()->superview(), mapB->getLayerWithName("items"));
+        canvas->removeItem({item, mapB});
     }
 }
 
@@ -297,6 +338,96 @@ TEST_F(WyvoCanvasItemsTest, a_component_added_again_keeps_one_container_and_is_f
     pump();
     EXPECT_TRUE(layer->subviews().empty());
     EXPECT_EQ(canvas->componentsArray().size(), 1u);  // the one on "other" is not found
+}
+
+TEST_F(WyvoCanvasItemsTest, components_on_the_layer_are_exactly_the_listed_ones_after_any_adds_and_removes) {
+    // Every sequence of four steps out of: add or remove either of two views, or drain the main queue.
+    auto first = std::make_shared<ui::View>(cg::Rect::make(0, 0, 20, 20));
+    auto second = std::make_shared<ui::View>(cg::Rect::make(0, 0, 8, 8));
+    const std::vector<ui::ViewRef> views{first, second};
+    enum Step { addFirst, addSecond, removeFirst, removeSecond, drain, kSteps };
+    const char* names[] = {"add 1", "add 2", "remove 1", "remove 2", "drain"};
+
+    // The layer's wrappers are the listed ones, each holding one of the views the steps leave placed.
+    const auto check = [&](const std::vector<bool>& placed) {
+        const auto layer = mapA->getLayerWithName(kComponentsLayerName);
+        const std::vector<ui::ViewRef> onLayer = layer ? layer->subviews() : std::vector<ui::ViewRef>{};
+        std::vector<ui::ViewRef> listed(canvas->componentsArray().begin(), canvas->componentsArray().end());
+        ASSERT_EQ(onLayer.size(), listed.size());
+        for (const auto& wrapper : listed)
+            EXPECT_NE(std::find(onLayer.begin(), onLayer.end(), wrapper), onLayer.end());
+        for (std::size_t v = 0; v < views.size(); ++v) {
+            const auto wrapper = views[v]->superview();
+            const bool shown = wrapper && wrapper->superview() == layer;
+            EXPECT_EQ(shown, placed[v]) << "view " << v + 1;
+            if (shown) {
+                EXPECT_EQ(wrapper->subviews().size(), 1u);
+                EXPECT_NE(std::find(listed.begin(), listed.end(), wrapper), listed.end());
+            }
+        }
+    };
+
+    for (int code = 0; code < kSteps * kSteps * kSteps * kSteps; ++code) {
+        std::vector<bool> placed(views.size(), false);
+        std::string trace;
+        for (int i = 0, rest = code; i < 4; ++i, rest /= kSteps) {
+            const int step = rest % kSteps;
+            trace += std::string(names[step]) + ", ";
+            const double offset = 10.0 * i;
+            switch (step) {
+                case addFirst:
+                case addSecond: {
+                    const std::size_t v = step == addFirst ? 0 : 1;
+                    canvas->addComponent(
+                        {views[v], mapA, {offset, offset}, false, false, std::string(kComponentsLayerName)});
+                    placed[v] = true;
+                    break;
+                }
+                case removeFirst:
+                case removeSecond: {
+                    const std::size_t v = step == removeFirst ? 0 : 1;
+                    canvas->removeComponent({views[v], mapA});
+                    placed[v] = false;
+                    break;
+                }
+                default:
+                    pump();
+            }
+        }
+        SCOPED_TRACE(trace);
+        pump();
+        check(placed);
+        for (const auto& view : views) canvas->removeComponent({view, mapA});
+        pump();
+        check({false, false});
+        if (::testing::Test::HasFailure()) break;  // one failing sequence tells enough
+    }
+}
+
+TEST_F(WyvoCanvasItemsTest, an_item_added_again_moves_to_one_new_container_keeping_its_move_and_hiding) {
+    auto item = placeItem({0, 0});
+    item->setSnapToGrid(true);
+    const auto first = item->superview();
+    first->setHidden(true);  // as the controller hides a moving object
+    move(item, 1, {100, 100}, -1, {{0, 0, 1}, {100, 0, 1}, {100, 100, 1}}, 0);
+    ns::RunLoop::main().advance(1);
+    canvas->addItem({item, mapB, {50, 0}, "items", true, true});  // on another map, mid-move
+    canvas->addItem({item, mapB, {60, 0}, "items", true, true});  // and again on the same one
+
+    ASSERT_EQ(canvas->itemsArray().size(), 1u);
+    const auto container = canvas->itemsArray().front();
+    EXPECT_EQ(item->superview(), container);
+    EXPECT_EQ(first->superview(), nullptr);
+    EXPECT_TRUE(mapA->getLayerWithName("items")->subviews().empty());
+    EXPECT_EQ(mapB->getLayerWithName("items")->subviews(), (std::vector<ui::ViewRef>{container}));
+    EXPECT_EQ(container->center(), (cg::Point{60, 0}));
+    EXPECT_TRUE(container->isHidden());
+
+    // The move goes on, with the container the item is in now.
+    ns::RunLoop::main().advance(10);
+    EXPECT_EQ(delegate->finishedAt.size(), 1u);
+    EXPECT_EQ(container->center(), (cg::Point{100, 100}));
+    EXPECT_EQ(item->position(), (cg::Point{100, 100}));
 }
 
 TEST_F(WyvoCanvasItemsTest, the_passes_undo_the_map_turn_and_zoom_as_each_object_asks) {

@@ -128,6 +128,55 @@ TEST_F(WyvoMovingObjectTest, a_picture_wins_over_a_custom_view_which_wins_over_t
     }
 }
 
+TEST_F(WyvoMovingObjectTest, a_rebuild_shows_only_the_content_that_replaced_the_earlier_one) {
+    const auto image = std::make_shared<cg::Image>(4, 4);
+    auto earlier = std::make_shared<ui::View>(cg::Rect::make(0, 0, 10, 10));
+    auto later = std::make_shared<ui::View>(cg::Rect::make(0, 0, 12, 12));
+    struct Case {
+        const char* what;
+        std::shared_ptr<ui::View> custom;  // the custom view after the change
+        bool image;
+        ui::View* shown;  // the one subview expected; null: the image view
+        bool dots;
+    };
+    const Case cases[] = {
+        {"another custom view", later, false, later.get(), false},
+        {"an image", earlier, true, nullptr, false},
+        {"no custom view: the dots", nullptr, false, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto object = std::make_shared<WyvoMovingObject>();
+        object->setCustomView(earlier);
+        superview->addSubview(object);
+        ASSERT_EQ(earlier->superview(), object);
+        object->setCustomView(c.custom);
+        if (c.image) object->setImage(image);
+        object->rebuildLayers();
+        const auto& subviews = object->subviews();
+        if (c.dots) {
+            EXPECT_TRUE(subviews.empty());
+            EXPECT_EQ(ownLayers(*object).size(), 4u);
+        } else {
+            ASSERT_EQ(subviews.size(), 1u);
+            EXPECT_EQ(subviews.front().get(), c.shown ? c.shown : object->imageView().get());
+        }
+        EXPECT_EQ(earlier->superview() == object, c.shown == earlier.get());
+        object->removeFromSuperview();
+    }
+
+    // A custom view the host has put elsewhere meanwhile stays where it is.
+    auto object = std::make_shared<WyvoMovingObject>();
+    object->setCustomView(earlier);
+    superview->addSubview(object);
+    auto host = std::make_shared<ui::View>(cg::Rect::make(0, 0, 50, 50));
+    host->addSubview(earlier);
+    object->setCustomView(later);
+    object->rebuildLayers();
+    EXPECT_EQ(earlier->superview(), host);
+    EXPECT_EQ(object->subviews(), (std::vector<ui::ViewRef>{later}));
+}
+
 TEST_F(WyvoMovingObjectTest, setters_flag_a_redraw_only_on_screen_and_the_next_tick_rebuilds) {
     auto object = std::make_shared<WyvoMovingObject>();
     object->setConfidenceRadius(10);
