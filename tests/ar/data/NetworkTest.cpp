@@ -9,6 +9,7 @@
 #include "ar/data/NetworkLogger.hpp"
 #include "ar/data/TokenService.hpp"
 #include "platform/foundation/HttpTransport.hpp"
+#include "platform/foundation/JSON.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "tests/support/LoopbackServer.hpp"
@@ -70,6 +71,26 @@ TEST(AuthTokenModelTest, is_coded_under_the_single_key_token) {
     for (const char* bad : {R"({})", R"({"token":5})", R"({"token":null})", R"(["token"])", R"("token")"}) {
         EXPECT_THROW(nlohmann::json::parse(bad).get<AuthTokenModel>(), nlohmann::json::exception) << bad;
     }
+}
+
+TEST(NetworkableDecodeTest, replies_are_read_by_the_shared_json_reader_with_its_depth_limit) {
+    // 63 levels below the reply's object: 64 in all, the most the shared reader takes.
+    auto nestedReply = [](std::size_t levels) {
+        return R"({"token":"t","extra":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    auto within = Networkable::decodeReply<AuthTokenModel>(200, nestedReply(ns::kJSONMaxDepth - 1));
+    ASSERT_TRUE(within);
+    EXPECT_EQ(within.value().token, "t");
+    for (std::size_t levels : {ns::kJSONMaxDepth, std::size_t{511}, std::size_t{100000}}) {
+        auto deep = Networkable::decodeReply<AuthTokenModel>(200, nestedReply(levels));
+        ASSERT_FALSE(deep) << levels;
+        EXPECT_EQ(deep.error(), RequestError::decode) << levels;
+    }
+    EXPECT_FALSE(Networkable::parseJSON(nestedReply(ns::kJSONMaxDepth)));
+    // Of a repeated member the last one counts, as for any JSON reader here.
+    auto repeated = Networkable::decodeReply<AuthTokenModel>(200, R"({"token":"first","token":"last"})");
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(repeated.value().token, "last");
 }
 
 struct StatusCase {
