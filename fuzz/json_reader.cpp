@@ -24,7 +24,7 @@ std::size_t walk(const wyvo::DataSnapshot& root) {
         const wyvo::DataSnapshot node = std::move(pending.back());
         pending.pop_back();
         ++nodes;
-        for (auto& child : node.children()) pending.push_back(std::move(child));
+        for (wyvo::DataSnapshot child : node.children()) pending.push_back(std::move(child));
     }
     return nodes;
 }
@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const auto parsed = wyvo::DatabaseJSON::parse(text);
-    if (parsed.error.has_value() == document.has_value()) __builtin_trap();  // the readers disagree
+    // The readers disagree only where the database reader refuses data too large for its memory bound.
+    if (parsed.error.has_value() == document.has_value() && !parsed.tooLarge) __builtin_trap();
     if (!parsed.error) (void)walk(wyvo::DataSnapshot("", parsed.value));
 
     wyvo::WyvoCoreUtils::parseJSONWithData(std::string(text), [](const std::string&, const ns::Dict&) {});

@@ -71,7 +71,7 @@ void ARMapFirebaseDataSource::configure(const std::optional<ns::Dict>& options) 
 
 ARMapFirebaseDataSource::ARMapFirebaseDataSource() : rootRef(rootReference()) {}
 
-bool ARMapFirebaseDataSource::keyMatches(const std::string& key, const std::string& id) {
+bool ARMapFirebaseDataSource::keyMatches(std::string_view key, std::string_view id) {
     if (id.empty() || key.compare(0, id.size(), id) != 0) return false;
     if (key.size() == id.size()) return true;
     const char next = key[id.size()];
@@ -90,10 +90,12 @@ void ARMapFirebaseDataSource::getMapName(
             }
             std::optional<std::string> found;
             try {
-                for (const DataSnapshot& child : maps.children()) {
+                // The keys alone are walked: no child is made on the way.
+                const auto children = maps.children();
+                for (auto child = children.begin(); child != children.end(); ++child) {
                     // A key the database could not hold (only a hand-made document has one) is skipped.
                     if (keyMatches(child.key(), id) && DatabaseReference::isValidKey(child.key())) {
-                        found = child.key();
+                        found = std::string(child.key());
                         break;
                     }
                 }

@@ -22,6 +22,7 @@
 //                              the completion ran)
 //   no map, the read's error   a read failed (its description is printed first)
 #include <optional>
+#include <string_view>
 
 #include "ar/data/ARMapDataSource.hpp"
 #include "platform/foundation/Value.hpp"
@@ -48,7 +49,7 @@ class ARMapFirebaseDataSource final : public ARMapDataSource {
     bool saveMap(const ARMap& map) const override;
 
     // The steps of a load, public for tests and fuzzing.
-    static bool keyMatches(const std::string& key, const std::string& id);
+    static bool keyMatches(std::string_view key, std::string_view id);
     static std::optional<ARMap> convertDictToARMap(const ns::Dict& dictionary);
     static std::optional<ARMapMetadata> convertDictToMeta(const ns::Dict& dictionary);
     static std::optional<ARAnchorItemData> convertDictToAnchorItem(const ns::Dict& dictionary);

@@ -24,10 +24,12 @@ DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath
                                                  "Cannot read the database document " + filePath + ": " + error)};
     }
     auto parsed = DatabaseJSON::parse(*text);
-    if (parsed.error && *parsed.error == DatabaseJSON::kOutOfMemory) {
+    if (parsed.tooLarge) {
         return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
                                                  "The database document " + filePath +
-                                                     " is too large for the memory available")};
+                                                     (*parsed.error == DatabaseJSON::kOutOfMemory
+                                                          ? " is too large for the memory available"
+                                                          : " is too large to read: " + *parsed.error))};
     }
     if (parsed.error) {
         return {ns::Value(),

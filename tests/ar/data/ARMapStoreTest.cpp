@@ -375,6 +375,29 @@ TEST_F(ARMapStoreTest, a_refused_read_of_the_record_prints_the_error_then_comple
                 ElementsAre("The database answered with HTTP status 401: Permission denied"));
 }
 
+TEST_F(ARMapStoreTest, a_maps_node_too_large_to_read_ends_the_load_with_an_error_that_says_so) {
+    // A list of 100,000 small numbers as "maps": 200 KB of text that would take 4 MB as data.
+    std::string numbers = "[1";
+    for (int i = 1; i < 100000; ++i) numbers += ",1";
+    numbers += "]";
+    testing::LoopbackHttpServer http;
+    http.server().Get("/maps.json", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(numbers, "application/json");
+    });
+    http.start();
+    configure(http.url());
+    ns::LogCapture capture;
+    const Loaded loaded = load("1_2_3");
+    EXPECT_FALSE(loaded.map);
+    ASSERT_TRUE(loaded.error);
+    const std::string words =
+        "The database reply is too large to read: its data would take more than 1.7 MB of memory, 9 times "
+        "the "
+        "0.2 MB of its text";
+    EXPECT_EQ(loaded.error->localizedDescription(), words);
+    EXPECT_THAT(capture.lines(), ElementsAre(words));
+}
+
 TEST_F(ARMapStoreTest, the_repository_forwards_and_the_in_house_source_does_nothing) {
     struct Fake final : ARMapDataSource {
         mutable std::vector<std::string> ids;
