@@ -288,6 +288,89 @@ TEST(NetworkLoggerSecrets, the_request_dump_hides_secrets_wherever_they_stand) {
               "http://<redacted>@exa mple/p?token=<redacted>&q=1");
 }
 
+TEST(NetworkLoggerSecrets,
+     secrets_in_bodies_the_json_reader_refuses_in_signing_headers_and_in_fragments_are_hidden) {
+    const std::string deep = std::string(70, '[') + std::string(70, ']');
+    struct Case {
+        std::string what;
+        std::string url;
+        HTTPHeaderFields headers;
+        std::optional<std::string> body;
+        std::vector<std::string> secrets;  // never in the dump
+        std::vector<std::string> shown;    // in the dump
+    };
+    const std::vector<Case> table = {
+        {"JSON nested too deeply",
+         "http://h/t",
+         {},
+         R"({"deep":)" + deep + R"(,"client_secret":"S3CR3T","id":"app"})",
+         {"S3CR3T"},
+         {R"("client_secret":"<redacted>")", R"("id":"app")"}},
+        {"JSON with trailing text",
+         "http://h/t",
+         {},
+         R"({"password": "PW0RD", "user": "bob"} and more)",
+         {"PW0RD"},
+         {R"("password": "<redacted>")", R"("user": "bob")", "and more"}},
+        {"a secret member holding a list, a number and an escaped name",
+         "http://h/t",
+         {},
+         R"({"apiKey": [1, "AK3Y", {"x": "]"}], "refresh_token": 4242, "client\u005fsecret": "ESC4PED",})",
+         {"AK3Y", "4242", "ESC4PED"},
+         {R"("apiKey": "<redacted>")", R"("refresh_token": "<redacted>")"}},
+        {"a form",
+         "http://h/t",
+         {},
+         "grant_type=client_credentials&client_secret=F0RM&client_id=app",
+         {"F0RM"},
+         {"grant_type=client_credentials&client_secret=<redacted>&client_id=app"}},
+        {"a secret outside any quotes",
+         "http://h/t",
+         {},
+         R"({client_secret: UNQU0TED})",
+         {"UNQU0TED"},
+         {"<body not shown: 25 bytes>"}},
+        {"an unclosed secret member",
+         "http://h/t",
+         {},
+         R"({"x": 1, "token": "UNCL0SED)",
+         {"UNCL0SED"},
+         {R"("token": "<redacted>")"}},
+        {"plain text", "http://h/t", {}, "hello, world", {}, {"\n hello, world"}},
+        {"signing and key headers",
+         "http://h/t",
+         {{"X-Amz-Signature", "S1GNED"}, {"X-Access-Key", "ACC3SS"}, {"Accept", "*/*"}},
+         std::nullopt,
+         {"S1GNED", "ACC3SS"},
+         {"X-Amz-Signature: <redacted> ", "X-Access-Key: <redacted> ", "Accept: */* "}},
+        {"a fragment",
+         "https://h/cb?state=1#access_token=FR4G&token_type=bearer&expires_in=3600",
+         {},
+         std::nullopt,
+         {"FR4G"},
+         {"#access_token=<redacted>&token_type=<redacted>&expires_in=3600", "state=1"}},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.what);
+        URLRequest request;
+        request.url = c.url;
+        request.httpMethod = "POST";
+        for (const auto& [name, value] : c.headers) request.setValue(value, name);
+        request.httpBody = c.body;
+        const std::string dump = NetworkLogger::requestDump(request);
+        for (const auto& secret : c.secrets)
+            EXPECT_EQ(dump.find(secret), std::string::npos) << secret << " in\n" << dump;
+        for (const auto& shown : c.shown)
+            EXPECT_NE(dump.find(shown), std::string::npos) << shown << " missing in\n" << dump;
+    }
+    // The response dump hides the same header fields and fragment values.
+    const std::string response = NetworkLogger::responseDump(
+        HTTPURLResponse{"http://h/t#id_token=R3SP", 200, {{"X-Access-Key", "K3Y"}}}, std::nullopt,
+        std::nullopt);
+    EXPECT_EQ(response.find("R3SP"), std::string::npos) << response;
+    EXPECT_EQ(response.find("K3Y"), std::string::npos) << response;
+}
+
 TEST(TokenServiceTest, defaults_to_plain_http_on_port_3001_and_can_be_set) {
     const TokenService defaults;
     EXPECT_EQ(defaults.url(), "http://127.0.0.1:3001/token");
