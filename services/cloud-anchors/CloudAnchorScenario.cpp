@@ -128,9 +128,10 @@ CloudAnchorScenario CloudAnchorScenario::fromJSON(std::string_view text) {
     return scenario;
 }
 
-CloudAnchorScenario CloudAnchorScenario::load(const std::string& path) {
-    const auto text = ns::readFile(path);
-    if (!text) fail("cannot read " + path);
+CloudAnchorScenario CloudAnchorScenario::load(const std::string& path, std::size_t maxBytes) {
+    std::string error;
+    const auto text = ns::readFile(path, &error, maxBytes);
+    if (!text) fail("cannot read " + path + ": " + error);
     return fromJSON(*text);
 }
 

@@ -1,7 +1,5 @@
 #include "services/realtime-db/FileDatabaseBackend.hpp"
 
-#include <filesystem>
-
 #include "platform/foundation/File.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "services/realtime-db/DatabaseError.hpp"
@@ -10,15 +8,14 @@
 namespace wyvo {
 
 DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath, std::size_t maxBytes) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(filePath, ec);
-    if (!ec && size > maxBytes) {
+    std::string error;
+    bool tooLarge = false;
+    const auto text = ns::readFile(filePath, &error, maxBytes, &tooLarge);
+    if (tooLarge) {
         return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
                                                  "The database document " + filePath + " is too large: more than " +
                                                      std::to_string(maxBytes) + " bytes")};
     }
-    std::string error;
-    const auto text = ns::readFile(filePath, &error);
     if (!text) {
         return {ns::Value(), DatabaseError::make(DatabaseErrorCode::documentUnreadable,
                                                  "Cannot read the database document " + filePath + ": " + error)};

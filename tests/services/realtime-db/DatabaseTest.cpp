@@ -1,4 +1,6 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -8,12 +10,14 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/foundation/RunLoop.hpp"
 #include "services/realtime-db/Database.hpp"
 #include "services/realtime-db/DatabaseError.hpp"
 #include "services/realtime-db/DatabaseJSON.hpp"
+#include "services/realtime-db/FileDatabaseBackend.hpp"
 #include "services/realtime-db/MemoryDatabase.hpp"
 #include "services/realtime-db/RestDatabaseBackend.hpp"
 #include "tests/support/LoopbackServer.hpp"
@@ -450,6 +454,24 @@ TEST_F(DatabaseTest, a_local_document_past_the_size_limit_is_refused) {
     EXPECT_EQ(out.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
     EXPECT_NE(out.error->description.find("is too large: more than 4096 bytes"), std::string::npos);
     EXPECT_TRUE(read(rootAt("file://" + (dir / "doc.json").string()).child("maps")).snapshot);
+
+    // A FIFO has no size to check before reading: the read itself stops at the limit. The writer has it
+    // open before the read begins (for reading and writing, which does not wait).
+    const std::string fifo = (dir / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int fd = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    std::thread writer([fd] {
+        const std::string document = "{\"maps\":\"" + std::string(5000, 'x') + "\"}";
+        (void)!::write(fd, document.data(), document.size());
+        ::close(fd);
+    });
+    const DatabaseReadResult fromFifo = FileDatabaseBackend::readDocument(fifo, 4096);
+    writer.join();
+    ASSERT_TRUE(fromFifo.error);
+    EXPECT_EQ(fromFifo.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
+    EXPECT_EQ(fromFifo.error->description,
+              "The database document " + fifo + " is too large: more than 4096 bytes");
     std::filesystem::remove_all(dir);
 }
 
