@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,35 +34,40 @@ TEST(File, failuresSayWhy) {
     EXPECT_FALSE(ns::writeFile("/proc/wyvo/cannot/write", "x", &error));
 }
 
-// A FIFO in a fresh folder. When given `bytes`, a writer has it open before any reader comes (opened for
-// reading and writing, which does not wait) and sends that many bytes, at most a pipe's buffer, then
-// closes; otherwise nobody writes to it.
+// A FIFO in a fresh folder. feed() holds a write end open (opened for reading and writing, which does not
+// wait for a reader) and puts bytes in the pipe, at most its buffer; closeWhenDrained() closes that end
+// once a reader has taken them all, so that the reader then meets the end of the data.
 class Fifo {
   public:
-    explicit Fifo(std::optional<std::size_t> bytes) {
+    Fifo() {
         dir_ = std::filesystem::temp_directory_path() / ("wyvo-fifo-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
         path_ = (dir_ / "pipe").string();
         EXPECT_EQ(::mkfifo(path_.c_str(), 0600), 0);
-        if (!bytes) return;
-        const int fd = ::open(path_.c_str(), O_RDWR);
-        EXPECT_GE(fd, 0);
-        writer_ = std::thread([fd, n = *bytes] {
-            const std::string data(n, '0');
-            (void)!::write(fd, data.data(), data.size());
-            ::close(fd);
-        });
     }
     ~Fifo() {
-        if (writer_.joinable()) writer_.join();
+        if (fd_ >= 0) ::close(fd_);
         std::filesystem::remove_all(dir_);
     }
     const std::string& path() const { return path_; }
 
+    void feed(std::size_t bytes) {
+        fd_ = ::open(path_.c_str(), O_RDWR);
+        ASSERT_GE(fd_, 0);
+        const std::string data(bytes, '0');
+        ASSERT_EQ(::write(fd_, data.data(), data.size()), static_cast<ssize_t>(bytes));
+    }
+    void closeWhenDrained() {
+        int pending = 0;
+        while (::ioctl(fd_, FIONREAD, &pending) == 0 && pending > 0) std::this_thread::yield();
+        ::close(fd_);
+        fd_ = -1;
+    }
+
   private:
     std::filesystem::path dir_;
     std::string path_;
-    std::thread writer_;
+    int fd_ = -1;
 };
 
 TEST(File, readsStopAtTheLimitWhateverTheFileIs) {
@@ -70,36 +76,35 @@ TEST(File, readsStopAtTheLimitWhateverTheFileIs) {
     const std::string exact = (dir / "exact").string(), over = (dir / "over").string();
     ASSERT_TRUE(ns::writeFile(exact, std::string(1000, 'x')));
     ASSERT_TRUE(ns::writeFile(over, std::string(1001, 'x')));
-    struct Case {
-        std::string path;
-        std::optional<std::size_t> fifoBytes;  // a FIFO fed with that many bytes, when set
-        bool refused;
-    };
-    const Case cases[] = {
-        {exact, std::nullopt, false},
-        {over, std::nullopt, true},
-        {"/dev/zero", std::nullopt, true},  // endless: only the limit ends it
-        {"", 5000, true},                   // a FIFO has no size to check first
-        {"", 1000, false},
-    };
-    for (const auto& c : cases) {
-        std::optional<Fifo> fifo;
-        if (c.fifoBytes) fifo.emplace(*c.fifoBytes);
-        const std::string path = fifo ? fifo->path() : c.path;
+    auto expectRefused = [](const std::string& path) {
         SCOPED_TRACE(path);
         std::string error;
         bool tooLarge = false;
-        const auto bytes = ns::readFile(path, &error, 1000, &tooLarge);
-        EXPECT_EQ(!bytes, c.refused);
-        EXPECT_EQ(tooLarge, c.refused);
-        if (c.refused) {
-            EXPECT_EQ(error, "the file holds more than 1000 bytes");
-        } else {
-            EXPECT_EQ(bytes->size(), 1000u);
-        }
+        EXPECT_FALSE(ns::readFile(path, &error, 1000, &tooLarge));
+        EXPECT_TRUE(tooLarge);
+        EXPECT_EQ(error, "the file holds more than 1000 bytes");
+    };
+    expectRefused(over);
+    expectRefused("/dev/zero");  // endless: only the limit ends it
+    bool tooLarge = true;
+    EXPECT_EQ(ns::readFile(exact, nullptr, 1000, &tooLarge), std::string(1000, 'x'));
+    EXPECT_FALSE(tooLarge);
+    {
+        Fifo fifo;  // a FIFO has no size to check first: the read itself stops
+        fifo.feed(5000);
+        expectRefused(fifo.path());
+    }
+    {
+        Fifo fifo;
+        fifo.feed(1000);
+        std::optional<std::string> read;
+        std::thread reader([&] { read = ns::readFile(fifo.path(), nullptr, 1000); });
+        fifo.closeWhenDrained();
+        reader.join();
+        EXPECT_EQ(read, std::string(1000, '0'));
     }
     // A FIFO that nobody writes to reads as empty at once.
-    const Fifo silent(std::nullopt);
+    const Fifo silent;
     EXPECT_EQ(ns::readFile(silent.path()), "");
     std::filesystem::remove_all(dir);
 }

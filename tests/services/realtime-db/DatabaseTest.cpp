@@ -10,7 +10,6 @@
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/foundation/RunLoop.hpp"
@@ -455,19 +454,16 @@ TEST_F(DatabaseTest, a_local_document_past_the_size_limit_is_refused) {
     EXPECT_NE(out.error->description.find("is too large: more than 4096 bytes"), std::string::npos);
     EXPECT_TRUE(read(rootAt("file://" + (dir / "doc.json").string()).child("maps")).snapshot);
 
-    // A FIFO has no size to check before reading: the read itself stops at the limit. The writer has it
-    // open before the read begins (for reading and writing, which does not wait).
+    // A FIFO has no size to check before reading: the read itself stops at the limit. The writer keeps it
+    // open throughout (for reading and writing, which does not wait) with the document in the pipe.
     const std::string fifo = (dir / "fifo.json").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int fd = ::open(fifo.c_str(), O_RDWR);
     ASSERT_GE(fd, 0);
-    std::thread writer([fd] {
-        const std::string document = "{\"maps\":\"" + std::string(5000, 'x') + "\"}";
-        (void)!::write(fd, document.data(), document.size());
-        ::close(fd);
-    });
+    const std::string document = "{\"maps\":\"" + std::string(5000, 'x') + "\"}";
+    ASSERT_EQ(::write(fd, document.data(), document.size()), static_cast<ssize_t>(document.size()));
     const DatabaseReadResult fromFifo = FileDatabaseBackend::readDocument(fifo, 4096);
-    writer.join();
+    ::close(fd);
     ASSERT_TRUE(fromFifo.error);
     EXPECT_EQ(fromFifo.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
     EXPECT_EQ(fromFifo.error->description,
