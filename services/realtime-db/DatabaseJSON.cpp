@@ -260,9 +260,9 @@ DatabaseJSON::Parsed DatabaseJSON::parse(std::string_view text) {
         const bool measured = nlohmann::json::sax_parse(text.begin(), text.end(), &measure);
         if (measure.overBudget) {
             return {ns::Value(),
-                    "its data would take more than " + megabytes(dataBudget(text.size())) + " of memory, " +
-                        std::to_string(kMaxDataPerTextByte) + " times the " + megabytes(text.size()) +
-                        " of its text",
+                    "its data would take more than " + megabytes(dataBudget(text.size())) +
+                        " of memory, over " + std::to_string(kMaxDataPerTextByte) + " times the " +
+                        megabytes(text.size()) + " of its text",
                     true};
         }
         if (!measured) return {ns::Value(), measure.error.value_or("malformed JSON")};

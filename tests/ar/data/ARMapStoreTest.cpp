@@ -423,9 +423,9 @@ TEST_F(ARMapStoreTest, a_maps_node_too_large_to_read_ends_the_load_with_an_error
     EXPECT_FALSE(loaded.map);
     ASSERT_TRUE(loaded.error);
     const std::string words =
-        "The database reply is too large to read: its data would take more than 1.7 MB of memory, 9 times "
-        "the "
-        "0.2 MB of its text";
+        "The database reply is too large to read: its data would take more than 1.7 MB of memory, over 9 "
+        "times "
+        "the 0.2 MB of its text";
     EXPECT_EQ(loaded.error->localizedDescription(), words);
     EXPECT_THAT(capture.lines(), ElementsAre(words));
 }

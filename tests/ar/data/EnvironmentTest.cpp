@@ -149,10 +149,10 @@ TEST_F(EnvironmentTest, a_malformed_info_plist_stops_with_a_message_that_says_so
         std::string document;
         std::string why;
     } cases[] = {
+        // Each death test starts the program again: two cases, one refused by the reader (whose reasons
+        // PropertyListTest covers) and one by the environment itself.
+        {plist("<dict><key>BASE_URL</key><string>x</string>"), "not well-formed XML: line 5, column 3"},
         {plist("<array><string>BASE_URL</string></array>"), "its top level is not a dictionary"},
-        {plist("<dict><key>BASE_URL</key><blob/></dict>"), "unknown element <blob>"},
-        {plist("<dict><key>BASE_URL</key><string>x</string>"), "not well-formed XML"},
-        {"bplist00\x01\x02", "binary property lists are not supported"},
     };
     const auto file = dir / "Info.plist";
     for (const auto& c : cases) {

@@ -408,12 +408,21 @@ TEST_F(RestDatabaseTest, a_reply_whose_data_would_take_more_than_nine_times_its_
     std::string numbers = "[0";
     for (int i = 1; i < 100000; ++i) numbers += ",0";
     numbers += "]";
-    const std::string why = "its data would take more than 1.7 MB of memory, 9 times the 0.2 MB of its text";
+    const std::string why =
+        "its data would take more than 1.7 MB of memory, over 9 times the 0.2 MB of its text";
     serve(200, numbers);
     auto out = read(rootAt(http.url()).child("maps"));
     ASSERT_TRUE(out.error);
     EXPECT_EQ(out.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
     EXPECT_EQ(out.error->description, "The database reply is too large to read: " + why);
+    // A small text is allowed 1 MB of data whatever its size.
+    std::string fewer = "[0";
+    for (int i = 1; i < 30000; ++i) fewer += ",0";
+    const auto small = DatabaseJSON::parse(fewer + "]");
+    EXPECT_TRUE(small.tooLarge);
+    EXPECT_EQ(small.error,
+              "its data would take more than 1.0 MB of memory, over 9 times the 0.1 MB of its text");
+    EXPECT_FALSE(DatabaseJSON::parse(fewer.substr(0, 40000) + "]").error);
 
     const auto file =
         std::filesystem::temp_directory_path() / ("wyvo-db-dense-" + std::to_string(::getpid()));
