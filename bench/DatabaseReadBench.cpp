@@ -1,11 +1,15 @@
 // One load of a stored AR map from a database server on loopback whose "maps" node is 5 MB or 50 MB of
-// records (the map asked for is the last key). Reports the peak heap in use during the load and its
-// ratio to the size of the reply: the parsed data must stay within a small multiple of the bytes read.
+// records (the map asked for is the last key), and from one whose "maps" node is a 50 MB list of small
+// numbers (no map is found there, or the reply is refused as too large to read). The same list as a local
+// document of 60 MB. Reports the peak heap in use during the load and its ratio to the size of the reply:
+// the parsed data must stay within a small multiple of the bytes read (peak/reply at most 10).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <new>
 #include <string>
 
@@ -76,32 +80,36 @@ struct Document {
     std::string lastRecord;
 };
 
-Document document(std::size_t bytes, bool shortNumbers) {
+enum Kind { kLongNumbers = 0, kShortNumbers = 1, kListOfNumbers = 2 };
+
+Document document(std::size_t bytes, Kind kind) {
     Document d;
+    if (kind == kListOfNumbers) {
+        // [0,1,0,1,...]: two bytes a value, and no key that a map id could match.
+        d.maps.reserve(bytes + 2);
+        d.maps = "[";
+        while (d.maps.size() < bytes) d.maps += d.maps.size() % 4 == 1 ? "0," : "1,";
+        d.maps += "0]";
+        d.lastKey = "1_1_100000";
+        return d;
+    }
     d.maps = "{";
     for (int i = 0; d.maps.size() < bytes; ++i) {
         d.lastKey = "1_1_" + std::to_string(100000 + i);
-        d.lastRecord = record(i, shortNumbers);
+        d.lastRecord = record(i, kind == kShortNumbers);
         d.maps += (i ? ",\"" : "\"") + d.lastKey + "\":" + d.lastRecord;
     }
     d.maps += "}";
     return d;
 }
 
-void loadMap(benchmark::State& state) {
-    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
-    const Document doc = document(bytes, state.range(1) != 0);
-    wyvo::testing::LoopbackHttpServer server;
-    server.server().Get(R"(/maps\.json)", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(doc.maps, "application/octet-stream");  // not compressed by the server
-    });
-    server.server().Get(R"(/maps/(.+)\.json)", [&](const httplib::Request&, httplib::Response& res) {
-        res.set_content(doc.lastRecord, "application/octet-stream");  // not compressed by the server
-    });
-    server.start();
+// Loads the map through the store configured for `databaseURL`; the peak heap above the start of each
+// load is reported against `replyBytes`. A list of numbers holds no map: there the outcome is reported.
+void measureLoad(benchmark::State& state, const Document& doc, const std::string& databaseURL, Kind kind) {
     ns::GlobalQueue::shared().setDeterministic(true);
     DatabaseApp::resetForTesting();
-    ARMapData::configure(ns::Dict{{"googleAppID", "1:42:app:ab"}, {"gcmSenderID", "42"}, {"databaseURL", server.url()}});
+    ARMapData::configure(
+        ns::Dict{{"googleAppID", "1:42:app:ab"}, {"gcmSenderID", "42"}, {"databaseURL", databaseURL}});
     ns::LogCapture quiet;
 
     long long peak = 0;
@@ -123,22 +131,57 @@ void loadMap(benchmark::State& state) {
         }
         peak = std::max(peak, gPeak.load() - before);
     }
-    if (!loaded) state.SkipWithError(("the map did not load: " + error).c_str());
+    if (kind == kListOfNumbers) {
+        state.SetLabel(loaded ? "loaded?" : error);
+    } else if (!loaded) {
+        state.SkipWithError(("the map did not load: " + error).c_str());
+    }
     state.counters["reply_MB"] = static_cast<double>(doc.maps.size()) / (1 << 20);
     state.counters["peak_MB"] = static_cast<double>(peak) / (1 << 20);
     state.counters["peak/reply"] = static_cast<double>(peak) / static_cast<double>(doc.maps.size());
-    server.stop();
     DatabaseApp::resetForTesting();
     ns::GlobalQueue::shared().setDeterministic(false);
 }
 
-// Arguments: megabytes of "maps", and 1 for transforms of small integers (0: six-decimal numbers).
+void loadMap(benchmark::State& state) {
+    const std::size_t bytes = static_cast<std::size_t>(state.range(0)) << 20;
+    const Kind kind = static_cast<Kind>(state.range(1));
+    const Document doc = document(bytes, kind);
+    wyvo::testing::LoopbackHttpServer server;
+    server.server().Get(R"(/maps\.json)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(doc.maps, "application/octet-stream");  // not compressed by the server
+    });
+    server.server().Get(R"(/maps/(.+)\.json)", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(doc.lastRecord, "application/octet-stream");  // not compressed by the server
+    });
+    server.start();
+    measureLoad(state, doc, server.url(), kind);
+    server.stop();
+}
+
+void loadMapFromFile(benchmark::State& state) {
+    const Kind kind = static_cast<Kind>(state.range(1));
+    const Document doc = document(static_cast<std::size_t>(state.range(0)) << 20, kind);
+    const auto file = std::filesystem::temp_directory_path() / "wyvo-bench-maps.json";
+    std::ofstream(file, std::ios::binary) << "{\"maps\":" << doc.maps << "}";
+    measureLoad(state, doc, "file://" + file.string(), kind);
+    std::filesystem::remove(file);
+}
+
+// Arguments: megabytes of "maps", and its kind: 0 records whose transforms hold six-decimal numbers, 1
+// records whose transforms hold small integers (the most values per byte), 2 a list of small numbers.
 BENCHMARK(loadMap)
-    ->ArgNames({"MB", "shortNumbers"})
-    ->Args({5, 0})
-    ->Args({50, 0})
-    ->Args({5, 1})
-    ->Args({50, 1})
+    ->ArgNames({"MB", "kind"})
+    ->Args({5, kLongNumbers})
+    ->Args({50, kLongNumbers})
+    ->Args({5, kShortNumbers})
+    ->Args({50, kShortNumbers})
+    ->Args({50, kListOfNumbers})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(loadMapFromFile)
+    ->ArgNames({"MB", "kind"})
+    ->Args({60, kListOfNumbers})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

@@ -1,7 +1,7 @@
-// Fuzz target: the JSON readers shared by the SDK: the bounded document reader with its conversion to
-// dynamic values, the database's reader with snapshots walked through their children, and the data
-// service's dictionary reader. Both readers share one depth limit, so they must accept and refuse the
-// same texts.
+// Fuzz target: the JSON readers shared by the SDK: the bounded document reader (checked against nlohmann's
+// own parser) with its conversion to dynamic values, the database's reader with snapshots walked through
+// their children, and the data service's dictionary reader. Both readers share one depth limit, so they
+// must accept and refuse the same texts.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +24,7 @@ std::size_t walk(const wyvo::DataSnapshot& root) {
         const wyvo::DataSnapshot node = std::move(pending.back());
         pending.pop_back();
         ++nodes;
-        for (auto& child : node.children()) pending.push_back(std::move(child));
+        for (wyvo::DataSnapshot child : node.children()) pending.push_back(std::move(child));
     }
     return nodes;
 }
@@ -38,6 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto document = ns::parseJSON(text, &error);
     if (document) {
         if (ns::jsonDepth(*document) > ns::kJSONMaxDepth) __builtin_trap();
+        // The streaming reader builds what nlohmann's own parser builds, in either key order.
+        if (*document != nlohmann::ordered_json::parse(text)) __builtin_trap();
+        const auto plain = ns::parseJSONAs<nlohmann::json>(text);
+        if (!plain || *plain != nlohmann::json::parse(text)) __builtin_trap();
         const ns::Value value = ns::Value::fromJSON(*document);  // never throws within the limit
         (void)value.toJSON().dump();
         (void)ns::Dict::fromJSON(*document);
@@ -46,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const auto parsed = wyvo::DatabaseJSON::parse(text);
-    if (parsed.error.has_value() == document.has_value()) __builtin_trap();  // the readers disagree
+    // The readers disagree only where the database reader refuses data too large for its memory bound.
+    if (parsed.error.has_value() == document.has_value() && !parsed.tooLarge) __builtin_trap();
     if (!parsed.error) (void)walk(wyvo::DataSnapshot("", parsed.value));
 
     wyvo::WyvoCoreUtils::parseJSONWithData(std::string(text), [](const std::string&, const ns::Dict&) {});

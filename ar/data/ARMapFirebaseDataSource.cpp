@@ -71,7 +71,7 @@ void ARMapFirebaseDataSource::configure(const std::optional<ns::Dict>& options) 
 
 ARMapFirebaseDataSource::ARMapFirebaseDataSource() : rootRef(rootReference()) {}
 
-bool ARMapFirebaseDataSource::keyMatches(const std::string& key, const std::string& id) {
+bool ARMapFirebaseDataSource::keyMatches(std::string_view key, std::string_view id) {
     if (id.empty() || key.compare(0, id.size(), id) != 0) return false;
     if (key.size() == id.size()) return true;
     const char next = key[id.size()];
@@ -90,10 +90,12 @@ void ARMapFirebaseDataSource::getMapName(
             }
             std::optional<std::string> found;
             try {
-                for (const DataSnapshot& child : maps.children()) {
+                // The keys alone are walked: no child is made on the way.
+                const auto children = maps.children();
+                for (auto child = children.begin(); child != children.end(); ++child) {
                     // A key the database could not hold (only a hand-made document has one) is skipped.
                     if (keyMatches(child.key(), id) && DatabaseReference::isValidKey(child.key())) {
-                        found = child.key();
+                        found = std::string(child.key());
                         break;
                     }
                 }
@@ -124,9 +126,18 @@ void ARMapFirebaseDataSource::loadMap(const std::string& id, Completion completi
                        return;
                    }
                    root.child("maps").child(*key).readOnce(
-                       [completion](const DataSnapshot& record) {
+                       [completion, key = *key](const DataSnapshot& record) {
                            if (const ns::Dict* dict = record.value().asDict()) {
-                               completion(convertDictToARMap(*dict), std::nullopt);
+                               std::string problem;
+                               auto map = convertDictToARMap(*dict, &problem);
+                               if (map) {
+                                   completion(std::move(map), std::nullopt);
+                               } else {
+                                   completion(std::nullopt,
+                                              DatabaseError::make(DatabaseErrorCode::malformedData,
+                                                                  "The AR map record \"" + key +
+                                                                      "\" is malformed: " + problem));
+                               }
                            } else {
                                completion(std::nullopt, QXError::mapUnavailable().asError());
                                ns::log("No userMapping found");
@@ -143,35 +154,65 @@ bool ARMapFirebaseDataSource::saveMap(const ARMap&) const {
     return true;
 }
 
-std::optional<ARMap> ARMapFirebaseDataSource::convertDictToARMap(const ns::Dict& dictionary) {
+std::optional<ARMap> ARMapFirebaseDataSource::convertDictToARMap(const ns::Dict& dictionary,
+                                                                 std::string* problem) {
+    auto refuse = [problem](std::string why) -> std::optional<ARMap> {
+        if (problem) *problem = std::move(why);
+        return std::nullopt;
+    };
     const ns::Value* metaValue = dictionary.find("metaData");
     const ns::Value* anchorsValue = dictionary.find("anchors");
-    if (!metaValue || !metaValue->isDict() || !anchorsValue || !anchorsValue->isArray()) return std::nullopt;
-    for (const ns::Value& entry : *anchorsValue->asArray()) {
-        if (!entry.isDict()) return std::nullopt;
+    if (!metaValue) return refuse("\"metaData\" is missing");
+    if (!metaValue->isDict()) return refuse("\"metaData\" is not a record");
+    if (!anchorsValue) return refuse("\"anchors\" is missing");
+    if (!anchorsValue->isArray()) return refuse("\"anchors\" is not a list");
+    const ns::Array& entries = *anchorsValue->asArray();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i].isDict()) return refuse("\"anchors[" + std::to_string(i) + "]\" is not a record");
     }
-    auto metaData = convertDictToMeta(*metaValue->asDict());
-    if (!metaData) return std::nullopt;
+    std::string metaProblem;
+    auto metaData = convertDictToMeta(*metaValue->asDict(), &metaProblem);
+    if (!metaData) return refuse("\"metaData." + metaProblem);
 
     ARMap map;
     map.metaData = *metaData;
-    for (const ns::Value& entry : *anchorsValue->asArray()) {
+    for (const ns::Value& entry : entries) {
         if (auto anchor = convertDictToAnchorItem(*entry.asDict())) map.anchors.push_back(std::move(*anchor));
     }
-    if (const ns::Value* v = dictionary.find("fullName"); v && v->isString()) map.fullName = *v->asString();
-    if (const ns::Value* v = dictionary.find("displayName"); v && v->isString())
-        map.displayName = *v->asString();
-    if (const ns::Value* v = dictionary.find("timestamp"); v && isNumber(*v))
+    // Optional fields of another type read as their defaults; each is named in a line.
+    for (auto [key, field] :
+         {std::pair{"fullName", &map.fullName}, std::pair{"displayName", &map.displayName}}) {
+        if (const ns::Value* v = dictionary.find(key); v && v->isString()) {
+            *field = *v->asString();
+        } else if (v) {
+            ns::log(std::string("AR map record: \"") + key + "\" is not text; it reads as \"\"");
+        }
+    }
+    if (const ns::Value* v = dictionary.find("timestamp"); v && isNumber(*v)) {
         map.timestamp = v->doubleValue();
+    } else if (v) {
+        ns::log("AR map record: \"timestamp\" is not a number; it reads as 0");
+    }
     return map;
 }
 
-std::optional<ARMapMetadata> ARMapFirebaseDataSource::convertDictToMeta(const ns::Dict& dictionary) {
-    const auto start = pointFrom(dictionary.find("starting2DPoint"));
-    if (!start) return std::nullopt;
+std::optional<ARMapMetadata> ARMapFirebaseDataSource::convertDictToMeta(const ns::Dict& dictionary,
+                                                                        std::string* problem) {
+    const ns::Value* startValue = dictionary.find("starting2DPoint");
+    const auto start = pointFrom(startValue);
+    if (!start) {
+        if (problem) {
+            *problem = startValue ? "starting2DPoint\" is not a record of numbers with \"x\" and \"y\""
+                                  : "starting2DPoint\" is missing";
+        }
+        return std::nullopt;
+    }
     float angle = 0;
-    if (const ns::Value* v = dictionary.find("originRotationAngle"); v && isNumber(*v))
+    if (const ns::Value* v = dictionary.find("originRotationAngle"); v && isNumber(*v)) {
         angle = narrowed(v->doubleValue());
+    } else if (v) {
+        ns::log("AR map record: \"metaData.originRotationAngle\" is not a number; it reads as 0");
+    }
     return ARMapMetadata{*start, angle, 0, 0, 0};
 }
 
@@ -186,8 +227,8 @@ std::optional<ARAnchorItemData> ARMapFirebaseDataSource::convertDictToAnchorItem
         if (!isNumber(n)) return std::nullopt;
         numbers.push_back(n.doubleValue());
     }
-    if (numbers.size() < 16) {
-        // Kept as stored (the length is not checked), but a transform needs 16 numbers: say which anchor.
+    if (numbers.size() != 16) {
+        // Kept as stored (the length is not checked), but a transform is 16 numbers: say which anchor.
         ns::log("AR map anchor \"" + *id->asString() + "\": its originTransform holds " + std::to_string(numbers.size()) +
                 " numbers, not 16");
     }

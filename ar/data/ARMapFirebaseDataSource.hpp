@@ -10,18 +10,22 @@
 //   "metaData"    required {"starting2DPoint": {"x": n, "y": n} (numbers only), "originRotationAngle": n}
 //   "anchors"     required, a list of records {"id": text, "currentPosition": {"x": n, "y": n},
 //                 "originTransform": [16 numbers, column after column]}; an entry lacking one of them is
-//                 dropped; a list holding anything but records rejects the whole record
-//   "fullName", "displayName" text, "timestamp" number, each optional ("" / 0)
+//                 dropped; a list holding anything but records rejects the whole record; a transform of
+//                 another length is kept as stored and named in a console line
+//   "fullName", "displayName" text, "timestamp" number, each optional ("" / 0); one of another type (and
+//                 "originRotationAngle" of another type) reads as its default and is named in a console line
 // The position shifts are never read: they are always 0. Booleans are not numbers.
 //
 // The completion runs on the main queue:
 //   the map, no error          the record was read
-//   no map, no error           the record is malformed
+//   no map, malformedData      the record is malformed: "The AR map record "<key>" is malformed: " and the
+//                              field that is wrong ("anchors" is not a list)
 //   no map, mapUnavailable     no key matches, "maps" does not exist ("No data found." is printed), or
 //                              the stored value is not a record ("No userMapping found" is printed after
 //                              the completion ran)
 //   no map, the read's error   a read failed (its description is printed first)
 #include <optional>
+#include <string_view>
 
 #include "ar/data/ARMapDataSource.hpp"
 #include "platform/foundation/Value.hpp"
@@ -48,9 +52,12 @@ class ARMapFirebaseDataSource final : public ARMapDataSource {
     bool saveMap(const ARMap& map) const override;
 
     // The steps of a load, public for tests and fuzzing.
-    static bool keyMatches(const std::string& key, const std::string& id);
-    static std::optional<ARMap> convertDictToARMap(const ns::Dict& dictionary);
-    static std::optional<ARMapMetadata> convertDictToMeta(const ns::Dict& dictionary);
+    static bool keyMatches(std::string_view key, std::string_view id);
+    // Nothing for a record that is refused; `problem` then names the field and what is wrong with it.
+    static std::optional<ARMap> convertDictToARMap(const ns::Dict& dictionary,
+                                                   std::string* problem = nullptr);
+    static std::optional<ARMapMetadata> convertDictToMeta(const ns::Dict& dictionary,
+                                                          std::string* problem = nullptr);
     static std::optional<ARAnchorItemData> convertDictToAnchorItem(const ns::Dict& dictionary);
 
     const DatabaseReference rootRef;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "ar/data/PropertyList.hpp"
+#include "platform/foundation/File.hpp"
 #include "platform/foundation/Log.hpp"
 
 namespace wyvo {
@@ -67,12 +68,15 @@ const ns::Dict& Environment::infoDictionary() {
     std::lock_guard lock(state().mutex);
     if (!state().info) {
         const std::string path = infoPlistPath();
-        auto parsed = PropertyList::readFile(path);
-        if (!parsed.error && !parsed.value.isDict()) parsed.error = "its top level is not a dictionary";
-        if (parsed.error) {
-            ns::log("Info.plist " + path + " cannot be read: " + *parsed.error);
+        std::string error;
+        const auto text = ns::readFile(path, &error, PropertyList::kMaxFileBytes);
+        if (!text) {
+            ns::log("Info.plist " + path + " cannot be read: " + error);
             ns::fatalError("Plist file not found");
         }
+        auto parsed = PropertyList::read(*text);
+        if (!parsed.error && !parsed.value.isDict()) parsed.error = "its top level is not a dictionary";
+        if (parsed.error) ns::fatalError("Plist file " + path + " is malformed: " + *parsed.error);
         state().info = std::move(*parsed.value.asDict());
         state().nonTextKeys = std::move(parsed.nonTextKeys);
     }

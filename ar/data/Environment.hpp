@@ -5,8 +5,10 @@
 //
 // Where the Info.plist is: the path given to setInfoPlistPath, or else "Info.plist" in the folder of the
 // running program. Each value is read on its first use, once per process, and kept:
-//   - no readable Info.plist (missing, not a property list, top level not a dictionary): the process stops
-//     with "Plist file not found" (after a console line saying which file and why);
+//   - no readable Info.plist (missing, unreadable, or larger than a property list may be): the process
+//     stops with "Plist file not found" (after a console line saying which file and why);
+//   - a malformed one (not a property list, top level not a dictionary): the process stops with
+//     "Plist file <path> is malformed: <why>";
 //   - "BASE_URL" missing or not text: "Root URL not set in plist for this environment";
 //   - "ONE_SIGNAL_APP_ID" missing or not text: "OneSignalAppId not set in plist for this environment".
 // The texts are returned as written (an empty one included). Safe to read from several threads.

@@ -79,7 +79,8 @@ class Networkable {
         }
     }
 
-    // JSON text as a document, or null when it is not valid JSON or nests deeper than 512 levels.
+    // JSON text as a document, or null when it is not valid JSON or nests deeper than the shared reader's
+    // limit (ns::kJSONMaxDepth).
     static std::unique_ptr<nlohmann::json> parseJSON(std::string_view data);
 };
 

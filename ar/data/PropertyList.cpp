@@ -216,7 +216,7 @@ PropertyList::Parsed PropertyList::read(std::string_view document) {
 
 PropertyList::Parsed PropertyList::readFile(const std::string& path) {
     std::string error;
-    auto text = ns::readFile(path, &error);
+    auto text = ns::readFile(path, &error, kMaxFileBytes);
     if (!text) return {ns::Value(), error, {}};
     return read(*text);
 }

@@ -24,9 +24,12 @@ struct PropertyList {
         std::vector<std::string> nonTextKeys;
     };
     static constexpr std::size_t kMaxDepth = 64;
+    // A property list file may hold this much.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
 
     static Parsed read(std::string_view document);
-    // The file's contents read as above; an unreadable file is refused with the system's reason.
+    // The file's contents read as above; a file that cannot be read, or that holds more than kMaxFileBytes,
+    // is refused with the reason.
     static Parsed readFile(const std::string& path);
 };
 

@@ -125,9 +125,9 @@ ARWalkRecording ARWalkRecording::fromJSON(std::string_view text) {
     return ARWalkRecording(std::move(frames));
 }
 
-ARWalkRecording ARWalkRecording::load(const std::string& path) {
+ARWalkRecording ARWalkRecording::load(const std::string& path, std::size_t maxBytes) {
     std::string error;
-    const auto text = ns::readFile(path, &error);
+    const auto text = ns::readFile(path, &error, maxBytes);
     if (!text) throw ARWalkRecordingError("walk recording " + path + ": " + error);
     return fromJSON(*text);
 }

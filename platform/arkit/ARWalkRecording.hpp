@@ -32,10 +32,13 @@ class ARWalkRecording : public ARFrameSource {
     // Throws ARWalkRecordingError when a frame breaks the rules above.
     explicit ARWalkRecording(std::vector<ARFrame> frames);
 
+    // A recording file may hold this much: over a million frames.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
     // Both throw ARWalkRecordingError for text that is not a valid recording (or a file that cannot
-    // be read).
+    // be read, or that holds more than `maxBytes`, whatever kind of file it is).
     static ARWalkRecording fromJSON(std::string_view text);
-    static ARWalkRecording load(const std::string& path);
+    static ARWalkRecording load(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
 
     // The recording as JSON text (one frame a line), and written to a file; write throws
     // ARWalkRecordingError when the file cannot be written.

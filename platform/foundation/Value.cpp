@@ -17,6 +17,23 @@ Dict::Dict(std::initializer_list<Entry> entries) {
     for (const auto& [key, value] : entries) set(key, value);
 }
 
+Dict::Dict(std::vector<Entry> entries) : entries_(std::move(entries)) {
+    bool repeated = false;
+    if (entries_.size() >= kIndexedFrom) {
+        buildIndex();
+        repeated = index_->size() != entries_.size();
+    } else {
+        for (std::size_t i = 1; i < entries_.size() && !repeated; ++i) {
+            for (std::size_t j = 0; j < i && !repeated; ++j)
+                repeated = entries_[i].first == entries_[j].first;
+        }
+    }
+    if (!repeated) return;
+    std::vector<Entry> all = std::move(entries_);
+    clear();
+    for (auto& [key, value] : all) set(std::move(key), std::move(value));
+}
+
 Dict::Dict(const Dict& other)
     : entries_(other.entries_), index_(other.index_ ? std::make_unique<Index>(*other.index_) : nullptr) {}
 

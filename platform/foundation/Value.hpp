@@ -26,6 +26,8 @@ class Dict {
 
     Dict() = default;
     Dict(std::initializer_list<Entry> entries);  // a repeated key: the last value wins, first position kept
+    // Takes the entries over in their order, without copying them; a repeated key is treated as above.
+    explicit Dict(std::vector<Entry> entries);
     Dict(const Dict& other);
     Dict(Dict&& other) noexcept = default;
     Dict& operator=(const Dict& other);

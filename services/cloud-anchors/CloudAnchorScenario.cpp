@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/foundation/File.hpp"
+#include "platform/foundation/JSON.hpp"
 
 namespace wyvo {
 
@@ -14,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr int kMaxDepth = 16;
+constexpr std::size_t kMaxDepth = 16;
 
 [[noreturn]] void fail(const std::string& what) {
     throw CloudAnchorScenarioError("cloud-anchor scenario: " + what);
@@ -71,16 +72,11 @@ const CloudAnchorScenario::Anchor* CloudAnchorScenario::anchor(std::string_view 
 }
 
 CloudAnchorScenario CloudAnchorScenario::fromJSON(std::string_view text) {
-    json root;
-    try {
-        // Refuse deep nesting before it is built: no scenario value nests more than a few levels.
-        root = json::parse(text, [](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxDepth) fail("nests too deeply");
-            return true;
-        });
-    } catch (const json::exception& e) {
-        fail(std::string("not JSON (") + e.what() + ")");
-    }
+    // Deep nesting is refused as it is read: no scenario value nests more than a few levels.
+    std::string error;
+    auto parsed = ns::parseJSONAs<json>(text, &error, kMaxDepth);
+    if (!parsed) fail(error.rfind("JSON nested deeper", 0) == 0 ? error : "not JSON (" + error + ")");
+    const json root = std::move(*parsed);
     if (!root.is_object()) fail("must be a JSON object");
     onlyKeys(
         root,
@@ -132,9 +128,10 @@ CloudAnchorScenario CloudAnchorScenario::fromJSON(std::string_view text) {
     return scenario;
 }
 
-CloudAnchorScenario CloudAnchorScenario::load(const std::string& path) {
-    const auto text = ns::readFile(path);
-    if (!text) fail("cannot read " + path);
+CloudAnchorScenario CloudAnchorScenario::load(const std::string& path, std::size_t maxBytes) {
+    std::string error;
+    const auto text = ns::readFile(path, &error, maxBytes);
+    if (!text) fail("cannot read " + path + ": " + error);
     return fromJSON(*text);
 }
 

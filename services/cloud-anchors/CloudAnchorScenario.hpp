@@ -53,10 +53,13 @@ struct CloudAnchorScenario {
     // The anchor with that id, or null.
     const Anchor* anchor(std::string_view id) const;
 
+    // A scenario file may hold this much.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{16} << 20;
+
     // Both throw CloudAnchorScenarioError for text that is not a valid scenario (or a file that cannot
-    // be read).
+    // be read, or that holds more than `maxBytes`, whatever kind of file it is).
     static CloudAnchorScenario fromJSON(std::string_view text);
-    static CloudAnchorScenario load(const std::string& path);
+    static CloudAnchorScenario load(const std::string& path, std::size_t maxBytes = kMaxFileBytes);
 };
 
 // A pose turned `yawDegrees` about the vertical and moved to `position`.

@@ -12,7 +12,7 @@ enum class DatabaseErrorCode {
     unsupportedURL = 2,      // the database address names no back end this client has
     unreachable = 3,         // no reply: connection refused, time-out, broken transfer
     httpStatus = 4,          // the server answered with a status outside 200...299
-    malformedData = 5,       // the reply or the document is not acceptable JSON
+    malformedData = 5,       // not acceptable JSON, or a record read that is malformed
     documentUnreadable = 6,  // the local document cannot be read
     tooLarge = 7,            // the reply or document passes the size limit, or the memory available
 };

@@ -1,7 +1,5 @@
 #include "services/realtime-db/FileDatabaseBackend.hpp"
 
-#include <filesystem>
-
 #include "platform/foundation/File.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "services/realtime-db/DatabaseError.hpp"
@@ -10,24 +8,25 @@
 namespace wyvo {
 
 DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath, std::size_t maxBytes) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(filePath, ec);
-    if (!ec && size > maxBytes) {
+    std::string error;
+    bool tooLarge = false;
+    const auto text = ns::readFile(filePath, &error, maxBytes, &tooLarge);
+    if (tooLarge) {
         return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
                                                  "The database document " + filePath + " is too large: more than " +
                                                      std::to_string(maxBytes) + " bytes")};
     }
-    std::string error;
-    const auto text = ns::readFile(filePath, &error);
     if (!text) {
         return {ns::Value(), DatabaseError::make(DatabaseErrorCode::documentUnreadable,
                                                  "Cannot read the database document " + filePath + ": " + error)};
     }
     auto parsed = DatabaseJSON::parse(*text);
-    if (parsed.error && *parsed.error == DatabaseJSON::kOutOfMemory) {
+    if (parsed.tooLarge) {
         return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
                                                  "The database document " + filePath +
-                                                     " is too large for the memory available")};
+                                                     (*parsed.error == DatabaseJSON::kOutOfMemory
+                                                          ? " is too large for the memory available"
+                                                          : " is too large to read: " + *parsed.error))};
     }
     if (parsed.error) {
         return {ns::Value(),

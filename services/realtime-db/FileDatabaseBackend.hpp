@@ -18,7 +18,7 @@ class FileDatabaseBackend final : public DatabaseBackend {
     void read(const std::vector<std::string>& path, std::function<void(DatabaseReadResult)> done) override;
 
     // The document read and parsed now, on the calling thread; a document larger than `maxBytes` is
-    // refused with DatabaseErrorCode::tooLarge.
+    // refused with DatabaseErrorCode::tooLarge, whatever the file is (the read stops at the limit).
     static DatabaseReadResult readDocument(const std::string& filePath,
                                            std::size_t maxBytes = DatabaseOptions::kDefaultMaxReplyBytes);
 

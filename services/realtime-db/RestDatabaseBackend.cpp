@@ -47,10 +47,13 @@ DatabaseReadResult RestDatabaseBackend::decodeReply(long status, const std::stri
         return {ns::Value(), DatabaseError::make(DatabaseErrorCode::httpStatus, std::move(text))};
     }
     auto parsed = DatabaseJSON::parse(body);
-    if (parsed.error && *parsed.error == DatabaseJSON::kOutOfMemory) {
-        return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
-                                                 "The database reply is too large for the memory available (" +
-                                                     std::to_string(body.size()) + " bytes)")};
+    if (parsed.tooLarge) {
+        return {ns::Value(),
+                DatabaseError::make(DatabaseErrorCode::tooLarge,
+                                    *parsed.error == DatabaseJSON::kOutOfMemory
+                                        ? "The database reply is too large for the memory available (" +
+                                              std::to_string(body.size()) + " bytes)"
+                                        : "The database reply is too large to read: " + *parsed.error)};
     }
     if (parsed.error) {
         return {ns::Value(),

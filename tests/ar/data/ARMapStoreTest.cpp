@@ -13,6 +13,7 @@
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "services/realtime-db/DatabaseApp.hpp"
+#include "services/realtime-db/DatabaseError.hpp"
 #include "services/realtime-db/MemoryDatabase.hpp"
 #include "tests/support/LoopbackServer.hpp"
 
@@ -162,20 +163,29 @@ TEST_F(ARMapStoreTest, records_are_read_leniently_where_optional_and_refused_whe
     configure("memory://store");
     const std::string point = R"({"x":1,"y":2})";
     const std::string anchor = R"({"id":"ok","currentPosition":{"x":5,"y":6},"originTransform":[1,2,3]})";
+    const std::string shortTransform = R"(AR map anchor "ok": its originTransform holds 3 numbers, not 16)";
     struct Case {
         std::string record;
-        std::optional<std::string> summary;  // nothing: no map and no error
+        std::string outcome;             // the map's summary, or the error's description
+        std::vector<std::string> lines;  // the console lines of the load
     };
+    const std::string malformed = "The AR map record \"1_2_3\" is malformed: ";
     const std::vector<Case> table = {
-        // Optional fields absent or of another type.
+        // Optional fields absent or of another type: the default, and a line naming a field of another type.
         {R"({"metaData":{"starting2DPoint":)" + point + R"(},"anchors":[]})",
-         "full= display= time=0 start=(1,2) angle=0 shift=(0,0,0)"},
+         "full= display= time=0 start=(1,2) angle=0 shift=(0,0,0)",
+         {}},
         {R"({"fullName":5,"displayName":true,"timestamp":"7","metaData":{"starting2DPoint":)" + point +
-             R"(,"originRotationAngle":"90","posShiftX":1,"posShiftY":2,"posShiftZ":3},"anchors":[],"extra":{}})",
-         "full= display= time=0 start=(1,2) angle=0 shift=(0,0,0)"},
+             R"(,"originRotationAngle":"twenty","posShiftX":1,"posShiftY":2,"posShiftZ":3},"anchors":[],"extra":{}})",
+         "full= display= time=0 start=(1,2) angle=0 shift=(0,0,0)",
+         {R"(AR map record: "metaData.originRotationAngle" is not a number; it reads as 0)",
+          R"(AR map record: "fullName" is not text; it reads as "")",
+          R"(AR map record: "displayName" is not text; it reads as "")",
+          R"(AR map record: "timestamp" is not a number; it reads as 0)"}},
         {R"({"timestamp":true,"metaData":{"starting2DPoint":)" + point +
              R"(,"originRotationAngle":1e300},"anchors":[]})",
-         "full= display= time=0 start=(1,2) angle=inf shift=(0,0,0)"},
+         "full= display= time=0 start=(1,2) angle=inf shift=(0,0,0)",
+         {R"(AR map record: "timestamp" is not a number; it reads as 0)"}},
         // Anchor entries lacking something are dropped; the others load in stored order.
         {R"({"metaData":{"starting2DPoint":)" + point + R"(},"anchors":[)" + anchor +
              R"(,{"id":"no-transform","currentPosition":{"x":1,"y":1}},
@@ -184,44 +194,66 @@ TEST_F(ARMapStoreTest, records_are_read_leniently_where_optional_and_refused_whe
                  {"id":"text-in-transform","currentPosition":{"x":1,"y":1},"originTransform":[1,"2"]},
                  {"id":7,"currentPosition":{"x":1,"y":1},"originTransform":[1]},
                  {"id":"last","currentPosition":{"x":8,"y":9,"z":0},"originTransform":[]}]})",
-         "full= display= time=0 start=(1,2) angle=0 shift=(0,0,0) [ok (5,6) n=3 t=3] [last (8,9) n=0]"},
-        // Refused as a whole.
+         "full= display= time=0 start=(1,2) angle=0 shift=(0,0,0) [ok (5,6) n=3 t=3] [last (8,9) n=0]",
+         {shortTransform, R"(AR map anchor "last": its originTransform holds 0 numbers, not 16)"}},
+        // Refused as a whole: the error names the field.
         {R"({"metaData":{"starting2DPoint":)" + point + R"(},"anchors":[)" + anchor + R"(,"text"]})",
-         std::nullopt},
-        {R"({"metaData":{"originRotationAngle":3},"anchors":[]})", std::nullopt},
-        {R"({"metaData":{"starting2DPoint":{"x":1,"y":2,"label":"a"}},"anchors":[]})", std::nullopt},
-        {R"({"metaData":{"starting2DPoint":{"x":1,"y":true}},"anchors":[]})", std::nullopt},
-        {R"({"metaData":{"starting2DPoint":)" + point + R"(}})", std::nullopt},
+         malformed + R"("anchors[1]" is not a record)",
+         {}},
+        {R"({"metaData":{"originRotationAngle":3},"anchors":[]})",
+         malformed + R"("metaData.starting2DPoint" is missing)",
+         {}},
+        {R"({"metaData":{"starting2DPoint":{"x":1,"y":2,"label":"a"}},"anchors":[]})",
+         malformed + R"("metaData.starting2DPoint" is not a record of numbers with "x" and "y")",
+         {}},
+        {R"({"metaData":{"starting2DPoint":{"x":1,"y":true}},"anchors":[]})",
+         malformed + R"("metaData.starting2DPoint" is not a record of numbers with "x" and "y")",
+         {}},
+        {R"({"metaData":{"starting2DPoint":)" + point + R"(}})", malformed + R"("anchors" is missing)", {}},
         {R"({"metaData":{"starting2DPoint":)" + point + R"(},"anchors":{"0":)" + anchor + R"(}})",
-         std::nullopt},
-        {R"({"metaData":[],"anchors":[]})", std::nullopt},
-        {R"({"anchors":[]})", std::nullopt},
+         malformed + R"("anchors" is not a list)",
+         {}},
+        {R"({"metaData":{"starting2DPoint":)" + point + R"(},"anchors":"a1,a2"})",
+         malformed + R"("anchors" is not a list)",
+         {}},
+        {R"({"metaData":[],"anchors":[]})", malformed + R"("metaData" is not a record)", {}},
+        {R"({"anchors":[]})", malformed + R"("metaData" is missing)", {}},
     };
     for (const auto& c : table) {
-        ASSERT_TRUE(memory->setJSON("maps/1_2_3", c.record)) << c.record;
+        SCOPED_TRACE(c.record);
+        ASSERT_TRUE(memory->setJSON("maps/1_2_3", c.record));
+        ns::LogCapture log;
         const Loaded loaded = load("1_2_3");
-        EXPECT_FALSE(loaded.error) << c.record;
-        if (c.summary) {
-            ASSERT_TRUE(loaded.map) << c.record;
-            EXPECT_EQ(summary(*loaded.map), *c.summary);
+        if (loaded.map) {
+            EXPECT_FALSE(loaded.error);
+            EXPECT_EQ(summary(*loaded.map), c.outcome);
         } else {
-            EXPECT_FALSE(loaded.map) << c.record;
+            ASSERT_TRUE(loaded.error);
+            EXPECT_EQ(loaded.error->domain, "WyvoRealtimeDatabase");
+            EXPECT_EQ(loaded.error->code, static_cast<long long>(DatabaseErrorCode::malformedData));
+            EXPECT_EQ(loaded.error->description, c.outcome);
         }
+        EXPECT_EQ(log.lines(), c.lines);
     }
 }
 
-TEST_F(ARMapStoreTest, an_anchor_with_a_short_transform_loads_and_is_named_in_one_line) {
+TEST_F(ARMapStoreTest, an_anchor_whose_transform_is_not_16_numbers_loads_and_is_named_in_one_line) {
     configure("memory://store");
     ASSERT_TRUE(memory->setJSON("maps/1_2_3", R"({"metaData":{"starting2DPoint":{"x":1,"y":2}},"anchors":[
-        {"id":"full","currentPosition":{"x":1,"y":1},"originTransform":)" + transform() + R"(},
+        {"id":"full","currentPosition":{"x":1,"y":1},"originTransform":)" +
+                                                  transform() + R"(},
         {"id":"short","currentPosition":{"x":1,"y":1},"originTransform":[1,0,0]},
+        {"id":"long","currentPosition":{"x":1,"y":1},"originTransform":[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1, 9]},
         {"id":"empty","currentPosition":{"x":1,"y":1},"originTransform":[]}]})"));
     ns::LogCapture log;
     const Loaded loaded = load("1_2_3");
     ASSERT_TRUE(loaded.map);
-    EXPECT_EQ(loaded.map->anchors.size(), 3u);  // kept as stored
-    EXPECT_THAT(log.lines(), ElementsAre("AR map anchor \"short\": its originTransform holds 3 numbers, not 16",
-                                         "AR map anchor \"empty\": its originTransform holds 0 numbers, not 16"));
+    EXPECT_EQ(loaded.map->anchors.size(), 4u);  // kept as stored
+    EXPECT_EQ(loaded.map->anchors[2].originTransform.matrix.size(), 17u);
+    EXPECT_THAT(log.lines(),
+                ElementsAre("AR map anchor \"short\": its originTransform holds 3 numbers, not 16",
+                            "AR map anchor \"long\": its originTransform holds 17 numbers, not 16",
+                            "AR map anchor \"empty\": its originTransform holds 0 numbers, not 16"));
 }
 
 TEST_F(ARMapStoreTest, console_lines_of_a_missing_maps_node_and_of_a_record_that_is_not_a_record) {
@@ -373,6 +405,29 @@ TEST_F(ARMapStoreTest, a_refused_read_of_the_record_prints_the_error_then_comple
     EXPECT_EQ(loaded.error->description, "The database answered with HTTP status 401: Permission denied");
     EXPECT_THAT(capture.lines(),
                 ElementsAre("The database answered with HTTP status 401: Permission denied"));
+}
+
+TEST_F(ARMapStoreTest, a_maps_node_too_large_to_read_ends_the_load_with_an_error_that_says_so) {
+    // A list of 100,000 small numbers as "maps": 200 KB of text that would take 4 MB as data.
+    std::string numbers = "[1";
+    for (int i = 1; i < 100000; ++i) numbers += ",1";
+    numbers += "]";
+    testing::LoopbackHttpServer http;
+    http.server().Get("/maps.json", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_content(numbers, "application/json");
+    });
+    http.start();
+    configure(http.url());
+    ns::LogCapture capture;
+    const Loaded loaded = load("1_2_3");
+    EXPECT_FALSE(loaded.map);
+    ASSERT_TRUE(loaded.error);
+    const std::string words =
+        "The database reply is too large to read: its data would take more than 1.7 MB of memory, over 9 "
+        "times "
+        "the 0.2 MB of its text";
+    EXPECT_EQ(loaded.error->localizedDescription(), words);
+    EXPECT_THAT(capture.lines(), ElementsAre(words));
 }
 
 TEST_F(ARMapStoreTest, the_repository_forwards_and_the_in_house_source_does_nothing) {

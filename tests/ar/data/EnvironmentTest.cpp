@@ -141,8 +141,28 @@ TEST_F(EnvironmentTest, without_an_info_plist_only_the_key_names_can_be_read) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Environment::setInfoPlistPath((dir / "missing.plist").string());
     EXPECT_DEATH(Environment::baseURL(), "Plist file not found");
-    Environment::setInfoPlistPath(write("<array><string>BASE_URL</string></array>"));
-    EXPECT_DEATH(Environment::oneSignalAppId(), "Plist file not found");
+}
+
+TEST_F(EnvironmentTest, a_malformed_info_plist_stops_with_a_message_that_says_so_and_why) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        std::string document;
+        std::string why;
+    } cases[] = {
+        // Each death test starts the program again: two cases, one refused by the reader (whose reasons
+        // PropertyListTest covers) and one by the environment itself.
+        {plist("<dict><key>BASE_URL</key><string>x</string>"), "not well-formed XML: line 5, column 3"},
+        {plist("<array><string>BASE_URL</string></array>"), "its top level is not a dictionary"},
+    };
+    const auto file = dir / "Info.plist";
+    for (const auto& c : cases) {
+        Environment::resetForTesting();
+        std::ofstream(file) << c.document;
+        Environment::setInfoPlistPath(file.string());
+        // The child of a death test runs in a folder of its own process id: the path is matched by its name.
+        EXPECT_DEATH(Environment::baseURL(), "^Plist file /.*/Info\\.plist is malformed: " + c.why)
+            << c.document;
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ar/data/NetworkLogger.hpp"
 #include "ar/data/TokenService.hpp"
 #include "platform/foundation/HttpTransport.hpp"
+#include "platform/foundation/JSON.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "tests/support/LoopbackServer.hpp"
@@ -70,6 +71,26 @@ TEST(AuthTokenModelTest, is_coded_under_the_single_key_token) {
     for (const char* bad : {R"({})", R"({"token":5})", R"({"token":null})", R"(["token"])", R"("token")"}) {
         EXPECT_THROW(nlohmann::json::parse(bad).get<AuthTokenModel>(), nlohmann::json::exception) << bad;
     }
+}
+
+TEST(NetworkableDecodeTest, replies_are_read_by_the_shared_json_reader_with_its_depth_limit) {
+    // 63 levels below the reply's object: 64 in all, the most the shared reader takes.
+    auto nestedReply = [](std::size_t levels) {
+        return R"({"token":"t","extra":)" + std::string(levels, '[') + std::string(levels, ']') + "}";
+    };
+    auto within = Networkable::decodeReply<AuthTokenModel>(200, nestedReply(ns::kJSONMaxDepth - 1));
+    ASSERT_TRUE(within);
+    EXPECT_EQ(within.value().token, "t");
+    for (std::size_t levels : {ns::kJSONMaxDepth, std::size_t{511}, std::size_t{100000}}) {
+        auto deep = Networkable::decodeReply<AuthTokenModel>(200, nestedReply(levels));
+        ASSERT_FALSE(deep) << levels;
+        EXPECT_EQ(deep.error(), RequestError::decode) << levels;
+    }
+    EXPECT_FALSE(Networkable::parseJSON(nestedReply(ns::kJSONMaxDepth)));
+    // Of a repeated member the last one counts, as for any JSON reader here.
+    auto repeated = Networkable::decodeReply<AuthTokenModel>(200, R"({"token":"first","token":"last"})");
+    ASSERT_TRUE(repeated);
+    EXPECT_EQ(repeated.value().token, "last");
 }
 
 struct StatusCase {
@@ -265,6 +286,89 @@ TEST(NetworkLoggerSecrets, the_request_dump_hides_secrets_wherever_they_stand) {
     // A URL that cannot be parsed still has its secrets hidden.
     EXPECT_EQ(NetworkLogger::redactedURL("http://u:p@exa mple/p?token=a%26b&q=1"),
               "http://<redacted>@exa mple/p?token=<redacted>&q=1");
+}
+
+TEST(NetworkLoggerSecrets,
+     secrets_in_bodies_the_json_reader_refuses_in_signing_headers_and_in_fragments_are_hidden) {
+    const std::string deep = std::string(70, '[') + std::string(70, ']');
+    struct Case {
+        std::string what;
+        std::string url;
+        HTTPHeaderFields headers;
+        std::optional<std::string> body;
+        std::vector<std::string> secrets;  // never in the dump
+        std::vector<std::string> shown;    // in the dump
+    };
+    const std::vector<Case> table = {
+        {"JSON nested too deeply",
+         "http://h/t",
+         {},
+         R"({"deep":)" + deep + R"(,"client_secret":"S3CR3T","id":"app"})",
+         {"S3CR3T"},
+         {R"("client_secret":"<redacted>")", R"("id":"app")"}},
+        {"JSON with trailing text",
+         "http://h/t",
+         {},
+         R"({"password": "PW0RD", "user": "bob"} and more)",
+         {"PW0RD"},
+         {R"("password": "<redacted>")", R"("user": "bob")", "and more"}},
+        {"a secret member holding a list, a number and an escaped name",
+         "http://h/t",
+         {},
+         R"({"apiKey": [1, "AK3Y", {"x": "]"}], "refresh_token": 4242, "client\u005fsecret": "ESC4PED",})",
+         {"AK3Y", "4242", "ESC4PED"},
+         {R"("apiKey": "<redacted>")", R"("refresh_token": "<redacted>")"}},
+        {"a form",
+         "http://h/t",
+         {},
+         "grant_type=client_credentials&client_secret=F0RM&client_id=app",
+         {"F0RM"},
+         {"grant_type=client_credentials&client_secret=<redacted>&client_id=app"}},
+        {"a secret outside any quotes",
+         "http://h/t",
+         {},
+         R"({client_secret: UNQU0TED})",
+         {"UNQU0TED"},
+         {"<body not shown: 25 bytes>"}},
+        {"an unclosed secret member",
+         "http://h/t",
+         {},
+         R"({"x": 1, "token": "UNCL0SED)",
+         {"UNCL0SED"},
+         {R"("token": "<redacted>")"}},
+        {"plain text", "http://h/t", {}, "hello, world", {}, {"\n hello, world"}},
+        {"signing and key headers",
+         "http://h/t",
+         {{"X-Amz-Signature", "S1GNED"}, {"X-Access-Key", "ACC3SS"}, {"Accept", "*/*"}},
+         std::nullopt,
+         {"S1GNED", "ACC3SS"},
+         {"X-Amz-Signature: <redacted> ", "X-Access-Key: <redacted> ", "Accept: */* "}},
+        {"a fragment",
+         "https://h/cb?state=1#access_token=FR4G&token_type=bearer&expires_in=3600",
+         {},
+         std::nullopt,
+         {"FR4G"},
+         {"#access_token=<redacted>&token_type=<redacted>&expires_in=3600", "state=1"}},
+    };
+    for (const auto& c : table) {
+        SCOPED_TRACE(c.what);
+        URLRequest request;
+        request.url = c.url;
+        request.httpMethod = "POST";
+        for (const auto& [name, value] : c.headers) request.setValue(value, name);
+        request.httpBody = c.body;
+        const std::string dump = NetworkLogger::requestDump(request);
+        for (const auto& secret : c.secrets)
+            EXPECT_EQ(dump.find(secret), std::string::npos) << secret << " in\n" << dump;
+        for (const auto& shown : c.shown)
+            EXPECT_NE(dump.find(shown), std::string::npos) << shown << " missing in\n" << dump;
+    }
+    // The response dump hides the same header fields and fragment values.
+    const std::string response = NetworkLogger::responseDump(
+        HTTPURLResponse{"http://h/t#id_token=R3SP", 200, {{"X-Access-Key", "K3Y"}}}, std::nullopt,
+        std::nullopt);
+    EXPECT_EQ(response.find("R3SP"), std::string::npos) << response;
+    EXPECT_EQ(response.find("K3Y"), std::string::npos) << response;
 }
 
 TEST(TokenServiceTest, defaults_to_plain_http_on_port_3001_and_can_be_set) {

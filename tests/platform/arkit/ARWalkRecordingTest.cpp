@@ -96,6 +96,13 @@ TEST(ARWalkRecordingTest, refuses_bad_input_naming_the_frame) {
         }
     }
     EXPECT_THROW(ARWalkRecording::load("/nonexistent/walk.json"), ARWalkRecordingError);
+    // A file without end is read up to the limit and no further.
+    try {
+        ARWalkRecording::load("/dev/zero", 4096);
+        ADD_FAILURE() << "accepted";
+    } catch (const ARWalkRecordingError& e) {
+        EXPECT_STREQ(e.what(), "walk recording /dev/zero: the file holds more than 4096 bytes");
+    }
     // Frames made in code keep the same rules.
     ARFrame bad;
     bad.camera.trackingState = ARTrackingState::limited;

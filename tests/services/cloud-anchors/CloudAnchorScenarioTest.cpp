@@ -89,7 +89,25 @@ TEST(CloudAnchorScenarioTest, refuses_bad_scenarios_with_a_clear_reason) {
     const std::string deep =
         R"({"token": "", "anchors": )" + std::string(100000, '[') + std::string(100000, ']') + "}";
     EXPECT_THROW(CloudAnchorScenario::fromJSON(deep), CloudAnchorScenarioError);
+    // The shared JSON reader refuses it as it streams, at the scenario's own limit of 16 levels.
+    for (const std::string& text : {deep, R"({"token": "", "anchors": [], "x": )" + std::string(16, '[') +
+                                              std::string(16, ']') + "}"}) {
+        try {
+            CloudAnchorScenario::fromJSON(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const CloudAnchorScenarioError& e) {
+            EXPECT_STREQ(e.what(), "cloud-anchor scenario: JSON nested deeper than 16 levels");
+        }
+    }
     EXPECT_THROW(CloudAnchorScenario::load("/nonexistent/scenario.json"), CloudAnchorScenarioError);
+    // A file without end is read up to the limit and no further.
+    try {
+        CloudAnchorScenario::load("/dev/zero", 4096);
+        ADD_FAILURE() << "accepted";
+    } catch (const CloudAnchorScenarioError& e) {
+        EXPECT_STREQ(e.what(),
+                     "cloud-anchor scenario: cannot read /dev/zero: the file holds more than 4096 bytes");
+    }
 }
 
 }  // namespace

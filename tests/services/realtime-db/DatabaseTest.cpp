@@ -1,5 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -8,20 +12,26 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/LoopbackServer.hpp"
 #include "platform/foundation/RunLoop.hpp"
 #include "services/realtime-db/Database.hpp"
 #include "services/realtime-db/DatabaseError.hpp"
 #include "services/realtime-db/DatabaseJSON.hpp"
+#include "services/realtime-db/FileDatabaseBackend.hpp"
 #include "services/realtime-db/MemoryDatabase.hpp"
 #include "services/realtime-db/RestDatabaseBackend.hpp"
-#include <unistd.h>
+#include "tests/support/LoopbackServer.hpp"
 
 namespace wyvo {
 namespace {
 
 std::string dump(const ns::Value& v) {
     return v.toJSON().dump();
+}
+
+// Every child of a snapshot, in the order the walk gives them.
+std::vector<DataSnapshot> all(const DataSnapshot& snapshot) {
+    const auto children = snapshot.children();
+    return {children.begin(), children.end()};
 }
 
 std::string replaceSpaces(const std::string& path) {
@@ -119,21 +129,31 @@ TEST_F(DatabaseTest, children_are_views_into_the_data_of_the_read_not_copies) {
     auto parsed = DatabaseJSON::parse(R"({"maps":{"k1":{"anchors":[1,2,3]},"k2":{"x":"y"}},"n":[{"a":1}]})");
     const DataSnapshot root("", std::move(parsed.value));
     const ns::Value& maps = *root.value().asDict()->find("maps");
-    const auto children = root.children();
+    const auto children = all(root);
     ASSERT_EQ(children.size(), 2u);
+    EXPECT_EQ(root.children().size(), 2u);
     EXPECT_EQ(&children[0].value(), &maps);  // the very node, not an equal copy
-    const auto records = children[0].children();
+    const auto records = all(children[0]);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(&records[0].value(), maps.asDict()->find("k1"));
-    EXPECT_EQ(&records[0].children()[0].children()[2].value(), &(*maps.asDict()->find("k1")->asDict()->find("anchors")->asArray())[2]);
-    EXPECT_EQ(&children[1].children()[0].value(), &(*root.value().asDict()->find("n")->asArray())[0]);
-    // A child outlives the snapshot it came from.
+    EXPECT_EQ(&all(all(records[0])[0])[2].value(),
+              &(*maps.asDict()->find("k1")->asDict()->find("anchors")->asArray())[2]);
+    EXPECT_EQ(&all(children[1])[0].value(), &(*root.value().asDict()->find("n")->asArray())[0]);
+    // A child outlives the snapshot it came from, and so does a walk begun on it.
     std::optional<DataSnapshot> kept;
+    std::optional<DataSnapshot::Children::iterator> walk;
     {
-        const DataSnapshot temporary("", DatabaseJSON::parse(R"({"a":{"b":[5]}})").value);
-        kept = temporary.children()[0];
+        const DataSnapshot temporary("", DatabaseJSON::parse(R"({"a":{"b":[5]},"c":[6]})").value);
+        kept = all(temporary)[0];
+        walk = temporary.children().begin();
     }
-    EXPECT_EQ(kept->children()[0].children()[0].value().intValue(), 5);
+    EXPECT_EQ(all(all(*kept)[0])[0].value().intValue(), 5);
+    EXPECT_EQ((**walk).key(), "a");
+    EXPECT_EQ(all(*++*walk)[0].value().intValue(), 6);
+    // A look-up by key finds the very node.
+    EXPECT_EQ(&root.childSnapshot("maps").value(), &maps);
+    EXPECT_EQ(&root.childSnapshot("n").childSnapshot("0").value(),
+              &(*root.value().asDict()->find("n")->asArray())[0]);
 }
 
 TEST_F(DatabaseTest, children_come_in_ascending_byte_order_of_their_keys) {
@@ -151,12 +171,59 @@ TEST_F(DatabaseTest, children_come_in_ascending_byte_order_of_their_keys) {
             for (const auto& c : child.children()) inner.push_back(c.key());
             EXPECT_EQ(inner,
                       (std::vector<std::string>{"0", "1", "10", "2", "3", "4", "5", "6", "7", "8", "9"}));
-            EXPECT_EQ(child.children()[2].value().intValue(), 10);
+            EXPECT_EQ(all(child)[2].value().intValue(), 10);
         }
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"list", "m"}));
     EXPECT_TRUE(DataSnapshot("x", ns::Value(5)).children().empty());
     EXPECT_FALSE(DataSnapshot("x", ns::Value()).exists());
+}
+
+TEST_F(DatabaseTest, a_walk_and_a_look_up_agree_with_the_sorted_keys_of_any_node) {
+    // Lists of every length up to 130 (one, two and three digits), some elements null, and a dictionary made
+    // in code in no particular order: the walk gives what sorting the keys as text gives.
+    for (std::size_t n = 0; n <= 130; ++n) {
+        ns::Array list;
+        for (std::size_t i = 0; i < n; ++i)
+            list.push_back(i % 7 == 3 ? ns::Value() : ns::Value(static_cast<int>(i)));
+        const DataSnapshot node("list", ns::Value(list));
+        std::vector<std::string> expected;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (!list[i].isNull()) expected.push_back(std::to_string(i));
+        }
+        std::sort(expected.begin(), expected.end());
+        std::vector<std::string> walked, byIterator;
+        for (const auto& child : node.children()) {
+            walked.push_back(child.key());
+            EXPECT_EQ(child.value().intValue(), std::stoi(child.key()));
+        }
+        const auto children = node.children();
+        for (auto it = children.begin(); it != children.end(); ++it) byIterator.emplace_back(it.key());
+        EXPECT_EQ(walked, expected) << n;
+        EXPECT_EQ(byIterator, expected) << n;
+        EXPECT_EQ(children.size(), expected.size());
+    }
+    ns::Dict unordered;
+    for (const char* key : {"b", "a_2", "", "A", "10", "a", "2", "é"}) unordered.set(key, ns::Value(key));
+    unordered.set("gone", ns::Value());
+    const DataSnapshot dict("d", ns::Value(unordered));
+    std::vector<std::string> keys;
+    for (const auto& child : dict.children()) keys.push_back(child.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"", "10", "2", "A", "a", "a_2", "b", "é"}));
+
+    // Look-ups: members by key, elements by a decimal index; anything else finds nothing.
+    const DataSnapshot list("l", DatabaseJSON::parse("[10,11,12]").value);
+    EXPECT_EQ(list.childSnapshot("2").value().intValue(), 12);
+    EXPECT_EQ(dict.childSnapshot("a_2").value().stringValue(), "a_2");
+    for (const char* missing : {"3", "02", "-1", "+1", "1 ", "", "18446744073709551617"}) {
+        const DataSnapshot none = list.childSnapshot(missing);
+        EXPECT_FALSE(none.exists()) << missing;
+        EXPECT_EQ(none.key(), missing);
+        EXPECT_TRUE(none.children().empty());
+    }
+    EXPECT_FALSE(dict.childSnapshot("gone").exists());
+    EXPECT_FALSE(dict.childSnapshot("c").exists());
+    EXPECT_FALSE(DataSnapshot("x", ns::Value(5)).childSnapshot("0").exists());
 }
 
 TEST_F(DatabaseTest, an_app_is_configured_once_and_keeps_its_first_options) {
@@ -336,6 +403,44 @@ TEST_F(RestDatabaseTest, a_reply_past_the_size_limit_ends_the_read_with_a_too_la
     EXPECT_TRUE(fits.snapshot);
 }
 
+TEST_F(RestDatabaseTest, a_reply_whose_data_would_take_more_than_nine_times_its_size_is_refused_in_words) {
+    // 100,000 small numbers: 200 KB of text, 4 MB as data.
+    std::string numbers = "[0";
+    for (int i = 1; i < 100000; ++i) numbers += ",0";
+    numbers += "]";
+    const std::string why =
+        "its data would take more than 1.7 MB of memory, over 9 times the 0.2 MB of its text";
+    serve(200, numbers);
+    auto out = read(rootAt(http.url()).child("maps"));
+    ASSERT_TRUE(out.error);
+    EXPECT_EQ(out.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
+    EXPECT_EQ(out.error->description, "The database reply is too large to read: " + why);
+    // A small text is allowed 1 MB of data whatever its size.
+    std::string fewer = "[0";
+    for (int i = 1; i < 30000; ++i) fewer += ",0";
+    const auto small = DatabaseJSON::parse(fewer + "]");
+    EXPECT_TRUE(small.tooLarge);
+    EXPECT_EQ(small.error,
+              "its data would take more than 1.0 MB of memory, over 9 times the 0.1 MB of its text");
+    EXPECT_FALSE(DatabaseJSON::parse(fewer.substr(0, 40000) + "]").error);
+
+    const auto file =
+        std::filesystem::temp_directory_path() / ("wyvo-db-dense-" + std::to_string(::getpid()));
+    std::ofstream(file) << numbers;
+    auto fromFile = read(rootAt("file://" + file.string()));
+    ASSERT_TRUE(fromFile.error);
+    EXPECT_EQ(fromFile.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
+    EXPECT_EQ(fromFile.error->description,
+              "The database document " + file.string() + " is too large to read: " + why);
+    // As much text as data of fewer values: read.
+    std::ofstream(file) << "[\"" << std::string(200000, 'x') << "\",{\"k\":\"" << std::string(1000, 'y')
+                        << "\"}]";
+    auto sparse = read(rootAt("file://" + file.string()));
+    std::filesystem::remove(file);
+    ASSERT_TRUE(sparse.snapshot);
+    EXPECT_EQ(sparse.snapshot->value().asArray()->at(0).asString()->size(), 200000u);
+}
+
 TEST_F(DatabaseTest, a_transfer_or_parse_that_runs_out_of_memory_says_so) {
     // What the transport reports when the body could not be held, and what the database makes of it.
     ns::HttpResponse response;
@@ -357,6 +462,21 @@ TEST_F(DatabaseTest, a_local_document_past_the_size_limit_is_refused) {
     EXPECT_EQ(out.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
     EXPECT_NE(out.error->description.find("is too large: more than 4096 bytes"), std::string::npos);
     EXPECT_TRUE(read(rootAt("file://" + (dir / "doc.json").string()).child("maps")).snapshot);
+
+    // A FIFO has no size to check before reading: the read itself stops at the limit. The writer keeps it
+    // open throughout (for reading and writing, which does not wait) with the document in the pipe.
+    const std::string fifo = (dir / "fifo.json").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const int fd = ::open(fifo.c_str(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    const std::string document = "{\"maps\":\"" + std::string(5000, 'x') + "\"}";
+    ASSERT_EQ(::write(fd, document.data(), document.size()), static_cast<ssize_t>(document.size()));
+    const DatabaseReadResult fromFifo = FileDatabaseBackend::readDocument(fifo, 4096);
+    ::close(fd);
+    ASSERT_TRUE(fromFifo.error);
+    EXPECT_EQ(fromFifo.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
+    EXPECT_EQ(fromFifo.error->description,
+              "The database document " + fifo + " is too large: more than 4096 bytes");
     std::filesystem::remove_all(dir);
 }
 
