@@ -17,14 +17,19 @@ using testing::BridgeEngineTest;
 
 using testing::kSampleVenues;
 
-class SampleVenueWalkTest : public BridgeEngineTest {};
+class SampleVenueWalkTest : public BridgeEngineTest {
+  protected:
+    WyvoControllerRef startSampleVenue() {
+        auto o = options();
+        o->venueId = 1;
+        o->host = kSampleVenues;
+        return start(o);
+    }
+};
 
 TEST_F(SampleVenueWalkTest, a_marker_walking_a_two_floor_route_hears_every_step_once_in_order) {
     if (!std::filesystem::exists(kSampleVenues + "/1/venue.json")) GTEST_SKIP() << "no sample venue";
-    auto o = options();
-    o->venueId = 1;
-    o->host = kSampleVenues;
-    auto controller = start(o);
+    auto controller = startSampleVenue();
     ASSERT_NE(controller, nullptr);
     ASSERT_EQ(controller->currentMap()->id, 1000);
 
@@ -73,9 +78,7 @@ TEST_F(SampleVenueWalkTest, a_marker_walking_a_two_floor_route_hears_every_step_
             }
         }
     }
-    std::vector<std::string> expected;
-    for (std::size_t i = 0; i < steps; ++i) expected.push_back("Head toward " + std::to_string(i + 1));
-    EXPECT_EQ(heard, expected);
+    EXPECT_EQ(heard, everyStep(steps));
     EXPECT_EQ(controller->currentMap()->id, 1001);
     EXPECT_EQ(manager->lblDestination()->text(), std::to_string(steps));
 }
@@ -83,10 +86,7 @@ TEST_F(SampleVenueWalkTest, a_marker_walking_a_two_floor_route_hears_every_step_
 TEST_F(SampleVenueWalkTest,
        a_marker_walking_from_any_floor_to_every_destination_hears_every_step_once_in_order) {
     if (!std::filesystem::exists(kSampleVenues + "/1/venue.json")) GTEST_SKIP() << "no sample venue";
-    auto o = options();
-    o->venueId = 1;
-    o->host = kSampleVenues;
-    auto controller = start(o);
+    auto controller = startSampleVenue();
     ASSERT_NE(controller, nullptr);
     // A start on each of the three floors (every 26th destination) to every other destination: routes on
     // one floor, up and down one floor and across two.

@@ -425,12 +425,15 @@ TEST_F(WyvoNavigationManagerTest, a_stop_clears_the_route_and_a_new_route_report
 TEST_F(WyvoNavigationManagerTest, a_stop_or_a_new_route_during_a_floor_switch_leaves_nothing_behind) {
     // Step 3 ends on the upper floor, which is drawn on a later turn of the main queue; "End Route" (or
     // the arrival) comes first.
-    place(101, {50, 250});
-    route(503);
-    pump();
-    place(101, {251, 240});
-    manager->updateNavigationInstructionIfNeeded(controller->userLocation());
-    ASSERT_EQ(reported.back(), "Head toward 4");
+    const auto reachStep4 = [&] {
+        place(101, {50, 250});
+        route(503);
+        pump();
+        place(101, {251, 240});
+        manager->updateNavigationInstructionIfNeeded(controller->userLocation());
+        ASSERT_EQ(reported.back(), "Head toward 4");
+    };
+    ASSERT_NO_FATAL_FAILURE(reachStep4());
     manager->stopNavigation();
     ui::ViewAnimation::resetForTesting();
     pump();
@@ -440,12 +443,7 @@ TEST_F(WyvoNavigationManagerTest, a_stop_or_a_new_route_during_a_floor_switch_le
 
     // A new destination comes first: its own step 1 stays marked and turned.
     show(controller, 101);
-    place(101, {50, 250});
-    route(503);
-    pump();
-    place(101, {251, 240});
-    manager->updateNavigationInstructionIfNeeded(controller->userLocation());
-    ASSERT_EQ(reported.back(), "Head toward 4");
+    ASSERT_NO_FATAL_FAILURE(reachStep4());
     place(102, {100, 100});  // by 2006 on the floor being shown
     route(502);              // 2006 -> 2005, right along y = 100
     pump();

@@ -246,13 +246,7 @@ TEST_F(ARLocalizationViewControllerOriginTest,
     present();
     startMap();
     map->userPosition = cg::Point{100, 200};
-    camera->track(arkit::ARTrackingState::limited, arkit::ARTrackingStateReason::insufficientFeatures);
-    advance(0.1);
-    ui::GestureDriver::tap(*screen->arErrorView(), {10, 10});
-    advance(ui::ViewController::kTransitionDuration);
-    ASSERT_NE(screen->shownAlert(), nullptr);
-    ASSERT_TRUE(ui::ControlDriver::tapAlertAction(*screen->shownAlert(), "OK"));
-    advance(ui::ViewController::kTransitionDuration);
+    ASSERT_NO_FATAL_FAILURE(answerTheBadgeOK(arkit::ARTrackingStateReason::insufficientFeatures));
     localizer->resolve("a1", simd(pose(0, 1, 0, 0)));
     settle();
     ASSERT_NE(screen->anchorNode, nullptr);

@@ -178,13 +178,7 @@ TEST_F(ARLocalizationViewControllerTest,
     startMap();
     ASSERT_EQ(service->count("1.resolveCloudAnchor(a1)"), 1u);
     map->userPosition = cg::Point{100, 200};
-    camera->track(arkit::ARTrackingState::limited, arkit::ARTrackingStateReason::initializing);
-    advance(0.1);
-    ui::GestureDriver::tap(*screen->arErrorView(), {10, 10});
-    advance(ui::ViewController::kTransitionDuration);
-    ASSERT_NE(screen->shownAlert(), nullptr);
-    ASSERT_TRUE(ui::ControlDriver::tapAlertAction(*screen->shownAlert(), "OK"));
-    advance(ui::ViewController::kTransitionDuration);
+    ASSERT_NO_FATAL_FAILURE(answerTheBadgeOK(arkit::ARTrackingStateReason::initializing));
     ASSERT_EQ(service->count("1.resolveCloudAnchor(a1)"), 2u) << "the relocalization's own resolve";
 
     // The relocalization's anchor does not resolve within 30 s: its resolve alone is given up.

@@ -20,6 +20,8 @@
 #include "platform/arkit/ARFrameSource.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "platform/ui/ControlDriver.hpp"
+#include "platform/ui/GestureDriver.hpp"
 #include "platform/ui/NavigationController.hpp"
 #include "platform/ui/Screen.hpp"
 #include "platform/ui/Window.hpp"
@@ -154,6 +156,17 @@ class ARScreenTest : public ::testing::Test {
     void startMap() {
         map->finishStart();
         settle();
+    }
+    // Tracking turns limited for `reason`, so the badge shows; the user taps it and answers its question
+    // "OK", which starts a relocalization. Call through ASSERT_NO_FATAL_FAILURE.
+    void answerTheBadgeOK(arkit::ARTrackingStateReason reason) {
+        camera->track(arkit::ARTrackingState::limited, reason);
+        advance(0.1);
+        ui::GestureDriver::tap(*screen->arErrorView(), {10, 10});
+        advance(ui::ViewController::kTransitionDuration);
+        ASSERT_NE(screen->shownAlert(), nullptr);
+        ASSERT_TRUE(ui::ControlDriver::tapAlertAction(*screen->shownAlert(), "OK"));
+        advance(ui::ViewController::kTransitionDuration);
     }
     // The first localization through the view model: anchor "a1" resolves at `pose`.
     void localize(const scn::simd_float4x4& pose = scn::matrix_identity_float4x4) {
