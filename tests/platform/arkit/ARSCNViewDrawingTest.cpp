@@ -314,6 +314,17 @@ TEST_F(ARSCNViewDrawingTest, boxes_spheres_pictures_and_text) {
     EXPECT_GT(red, 200);
 }
 
+TEST_F(ARSCNViewDrawingTest, drawn_at_the_density_of_the_output) {
+    // A plane whose left edge lands at x = 195 - 731.3 * 0.3 / 2 = 85.3 points: at two pixels a point,
+    // the pixels either side of 170.6 are wholly in or out, not blurred over two points.
+    add(root, scn::SCNPlane::plane(0.6, 0.6), {0, 0, -2});
+    const auto edge = reference({-0.3f, 0, -2}).x;
+    const auto image = ca::Renderer::renderImage(*view->layer(), {{0, 0}, {390, 844}}, 2);
+    ASSERT_EQ(image.width(), 780);
+    EXPECT_TRUE(near(image.pixel(static_cast<int>(2 * edge) + 2, 844), kRed));
+    EXPECT_TRUE(near(image.pixel(static_cast<int>(2 * edge) - 2, 844), ARSCNView::backdropColor()));
+}
+
 TEST_F(ARSCNViewDrawingTest, an_active_coaching_overlay_covers_the_view_with_one_line) {
     auto overlay = std::make_shared<ARCoachingOverlayView>(view->bounds());
     view->addSubview(overlay);
