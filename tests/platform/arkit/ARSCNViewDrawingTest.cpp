@@ -224,7 +224,9 @@ TEST_F(ARSCNViewDrawingTest, a_name_in_front_of_its_plate_shows_and_one_behind_i
         EXPECT_EQ(blue > 300, c.shown) << c.what << ": " << blue << " blue pixels";
         EXPECT_GT(white, 5000) << c.what;
         EXPECT_EQ(overBackdrop, 0) << c.what;
-        if (!c.shown) EXPECT_EQ(blue, 0) << c.what;
+        if (!c.shown) {
+            EXPECT_EQ(blue, 0) << c.what;
+        }
     }
 }
 
