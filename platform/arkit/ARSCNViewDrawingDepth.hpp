@@ -3,7 +3,7 @@
 // each pixel keeping the depth of the nearest surface painted there, so that what is nearer the camera
 // hides what is behind it whatever the order of painting.
 //
-// Each surface is first drawn with cairo into a scratch layer (through `context()`), then merged into the
+// Each surface is first drawn with cairo into a scratch layer (through `begin`), then merged into the
 // scene pixel by pixel: where it lies in front of what the pixel holds it is painted over it, where it
 // lies behind it is painted under it (it shows only through what is not opaque there: edges drawn with
 // partial coverage, translucent colours). Surfaces at the same depth keep the order of painting.
@@ -26,8 +26,9 @@ struct PixelBox {
 
 // The depth of a surface at a point of the view, as the inverse of the metres it lies in front of the
 // camera there (0 or less where it does not lie in front). A plane's inverse depth is an affine function
-// of the point, a + b x + c y; a sphere seen as a disc (centre and radius in view coordinates) is nearest
-// at the disc's centre, `depth` in front of the camera, and its `radius` (metres) farther at its rim.
+// of the point, a + b x + c y. A sphere of `radius` metres whose centre lies `depth` in front of the
+// camera, seen as a disc (centre and radius in view coordinates), is `radius` nearer than its centre at
+// the disc's centre and as far as its centre at the disc's rim.
 struct SurfaceDepth {
     static SurfaceDepth plane(double a, double b, double c) { return {false, a, b, c, 0, 0}; }
     static SurfaceDepth sphere(cg::Point centre, double discRadius, double depth, double radius) {
