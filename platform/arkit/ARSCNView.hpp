@@ -13,19 +13,26 @@
 // drawn, its billboard constraints applied (all axes: it takes the camera's orientation; y only: it
 // turns about its vertical axis to face the camera): planes and boxes as projected quads cut at the near
 // plane (a box less than 1 mm high as its top face only), filled with the first material's colour or
-// its picture mapped through three projected corners; spheres as discs; text as its string, upright,
-// scaled with its distance. Faces turned away from the camera are skipped unless their material is
-// double-sided. Nodes are drawn by rendering order, then farthest first.
+// its picture (mapped through three projected corners; in perspective on the part in front when the
+// near plane cuts the face); spheres as discs; text as its string, upright, scaled with its distance.
+// Faces turned away from the camera are skipped unless their material is double-sided. What is nearer
+// the camera hides what is behind it, pixel by pixel, as with a depth buffer: faces are painted by
+// rendering order, then farthest first, and that order decides only where surfaces lie at one depth or
+// show through one another (edges, translucent colours).
 #include <memory>
 #include <optional>
 
 #include "platform/arkit/ARSession.hpp"
+#include "platform/graphics/Image.hpp"
 #include "platform/scene/SCNNode.hpp"
 #include "platform/scene/SCNScene.hpp"
-#include "platform/graphics/Image.hpp"
 #include "platform/ui/View.hpp"
 
 namespace arkit {
+
+namespace drawing {
+class DepthCanvas;
+}
 
 // What the AR view tells its delegate. Nothing yet: the screens only set themselves as it.
 class ARSCNViewDelegate {
@@ -59,7 +66,7 @@ class ARSCNView : public ui::View {
     void setPreferredFramesPerSecond(int fps) { preferredFramesPerSecond_ = fps; }
 
     // Drawing.
-    static constexpr double kFieldOfView = 60;   // vertical, degrees
+    static constexpr double kFieldOfView = 60;  // vertical, degrees
     static constexpr double kNearPlane = 0.05;  // metres in front of the camera
     // The colour behind the scene.
     static ca::Color backdropColor() { return ca::Color::make(0.32, 0.34, 0.36, 1); }
@@ -80,6 +87,7 @@ class ARSCNView : public ui::View {
     std::shared_ptr<scn::SCNScene> scene_ = scn::SCNScene::scene();
     std::shared_ptr<scn::SCNNode> pointOfView_;
     int preferredFramesPerSecond_ = 60;
+    std::shared_ptr<drawing::DepthCanvas> canvas_;  // the pixels drawing works in, kept between frames
 };
 
 }  // namespace arkit

@@ -1,10 +1,16 @@
 // How the AR view draws its scene (see ARSCNView.hpp).
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 #include "platform/arkit/ARSCNView.hpp"
+#include "platform/arkit/ARSCNViewDrawingDepth.hpp"
 #include "platform/graphics/CairoContext.hpp"
 #include "platform/scene/SCNText.hpp"
 #include "platform/ui/GraphicsContext.hpp"
@@ -70,7 +76,8 @@ Mat constrained(const scn::SCNNode& node, const Mat& parentWorld, const Mat& cam
     for (const auto& constraint : node.constraints()) {
         const auto billboard = std::dynamic_pointer_cast<scn::SCNBillboardConstraint>(constraint);
         if (!billboard || !billboard->isEnabled || billboard->freeAxes == 0) continue;
-        const double sx = world.column(0).length(), sy = world.column(1).length(), sz = world.column(2).length();
+        const double sx = world.column(0).length(), sy = world.column(1).length(),
+                     sz = world.column(2).length();
         Vec x, y, z;
         if (billboard->freeAxes == scn::SCNBillboardAxisY) {
             // Turn about the vertical only: +z towards the camera, seen from above.
@@ -109,10 +116,14 @@ Fill fillOf(const scn::SCNGeometry& geometry) {
     if (!material) return fill;
     fill.doubleSided = material->isDoubleSided;
     const auto& contents = material->diffuse;
-    if (const auto* c = contents.contentsAs<ui::Color>()) fill.color = ui::layerColor(*c);
-    else if (const auto* c = contents.contentsAs<ca::Color>()) fill.color = *c;
-    else if (const auto* p = contents.contentsAs<ui::ImageRef>()) fill.picture = *p;
-    else if (const auto* p = contents.contentsAs<std::shared_ptr<cg::Image>>()) fill.picture = *p;
+    if (const auto* c = contents.contentsAs<ui::Color>())
+        fill.color = ui::layerColor(*c);
+    else if (const auto* c = contents.contentsAs<ca::Color>())
+        fill.color = *c;
+    else if (const auto* p = contents.contentsAs<ui::ImageRef>())
+        fill.picture = *p;
+    else if (const auto* p = contents.contentsAs<std::shared_ptr<cg::Image>>())
+        fill.picture = *p;
     if (fill.picture && fill.picture->isEmpty()) fill.picture = nullptr;
     return fill;
 }
@@ -131,9 +142,12 @@ std::vector<Face> facesOf(const scn::SCNGeometry& geometry) {
         const double w = box->width / 2, h = box->height / 2, l = box->length / 2;
         const Face top{{0, h, 0}, {w, 0, 0}, {0, 0, -l}};
         if (box->height < 0.001) return {top};
-        return {{{0, 0, l}, {w, 0, 0}, {0, h, 0}},   {{0, 0, -l}, {-w, 0, 0}, {0, h, 0}},
-                {{w, 0, 0}, {0, 0, -l}, {0, h, 0}},  {{-w, 0, 0}, {0, 0, l}, {0, h, 0}},
-                top,                                 {{0, -h, 0}, {w, 0, 0}, {0, 0, l}}};
+        return {{{0, 0, l}, {w, 0, 0}, {0, h, 0}},
+                {{0, 0, -l}, {-w, 0, 0}, {0, h, 0}},
+                {{w, 0, 0}, {0, 0, -l}, {0, h, 0}},
+                {{-w, 0, 0}, {0, 0, l}, {0, h, 0}},
+                top,
+                {{0, -h, 0}, {w, 0, 0}, {0, 0, l}}};
     }
     return {};
 }
@@ -152,6 +166,14 @@ class Projector {
         return {cx_ + focal_ * camera.x / depth, cy_ - focal_ * camera.y / depth};
     }
     double focal() const { return focal_; }
+    // The ray through a point of the view, as the camera-space point one metre in front of the camera.
+    Vec ray(double x, double y) const { return {(x - cx_) / focal_, -(y - cy_) / focal_, -1}; }
+    // The depth over the view of the camera-space plane of points p with n . p = k (k not 0): the ray
+    // through (x, y) meets it at t * ray(x, y) with t = k / (n . ray), affine in x and y once inverted.
+    drawing::SurfaceDepth planeDepth(const Vec& n, double k) const {
+        return drawing::SurfaceDepth::plane((-n.x * cx_ + n.y * cy_) / focal_ / k - n.z / k, n.x / focal_ / k,
+                                            -n.y / focal_ / k);
+    }
 
   private:
     Mat view_;
@@ -178,7 +200,6 @@ std::vector<Vec> clipNear(const std::vector<Vec>& polygon, const Projector& proj
 struct Drawable {
     int order = 0;
     double distance = 0;
-    std::size_t sequence = 0;  // tree order, for ties
     Mat world;
     const scn::SCNNode* node = nullptr;
 };
@@ -188,14 +209,77 @@ void collect(const scn::SCNNode& node, const Mat& parentWorld, const Mat& camera
     if (node.isHidden() || depth > 4096) return;
     const Mat world = constrained(node, parentWorld, camera);
     if (node.geometry()) {
-        out.push_back({node.renderingOrder(), (world.column(3) - camera.column(3)).length(), out.size(), world, &node});
+        out.push_back({node.renderingOrder(), (world.column(3) - camera.column(3)).length(), world, &node});
     }
     for (const auto& child : node.childNodes()) collect(*child, world, camera, out, depth + 1);
 }
 
-bool finite(const cg::Point& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+bool finite(const cg::Point& p) {
+    return std::isfinite(p.x) && std::isfinite(p.y);
+}
 
-void drawFace(cg::Context& context, const Face& face, const Mat& world, const Projector& projector,
+// The picture's colour where the ray through a point of the view meets the camera-space parallelogram
+// with top left corner `topLeft` and sides `across` (to its top right) and `down` (to its bottom left),
+// mapped in perspective; edges padded outwards.
+class PictureOnPlane {
+  public:
+    PictureOnPlane(const cg::Image& picture, const Vec& topLeft, const Vec& across, const Vec& down,
+                   const Projector& projector)
+        : projector_(projector),
+          topLeft_(topLeft),
+          across_(across),
+          down_(down),
+          normal_(across.cross(down)) {
+        cairo_surface_flush(picture.surface());
+        data_ = cairo_image_surface_get_data(picture.surface());
+        stride_ = cairo_image_surface_get_stride(picture.surface());
+        width_ = picture.width();
+        height_ = picture.height();
+    }
+
+    std::uint32_t operator()(double x, double y) const {
+        const Vec ray = projector_.ray(x, y);
+        const double facing = normal_.dot(ray), area = normal_.dot(normal_);
+        if (facing == 0 || area == 0) return 0;
+        const Vec w = ray * (normal_.dot(topLeft_) / facing) - topLeft_;
+        const double u = w.cross(down_).dot(normal_) / area, v = across_.cross(w).dot(normal_) / area;
+        if (!std::isfinite(u) || !std::isfinite(v)) return 0;
+        return sample(u * width_ - 0.5, v * height_ - 0.5);
+    }
+
+  private:
+    std::uint32_t texel(int x, int y) const {
+        std::uint32_t value = 0;
+        std::memcpy(&value,
+                    data_ + static_cast<std::ptrdiff_t>(y) * stride_ + static_cast<std::ptrdiff_t>(x) * 4, 4);
+        return value;
+    }
+    // Bilinear between the four nearest pixels.
+    std::uint32_t sample(double x, double y) const {
+        x = std::clamp(x, 0.0, width_ - 1.0);
+        y = std::clamp(y, 0.0, height_ - 1.0);
+        const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+        const int x1 = std::min(x0 + 1, width_ - 1), y1 = std::min(y0 + 1, height_ - 1);
+        const double fx = x - x0, fy = y - y0;
+        const std::uint32_t p00 = texel(x0, y0), p10 = texel(x1, y0), p01 = texel(x0, y1),
+                            p11 = texel(x1, y1);
+        std::uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const auto channel = [shift](std::uint32_t p) { return double((p >> shift) & 0xFF); };
+            const double top = channel(p00) * (1 - fx) + channel(p10) * fx;
+            const double bottom = channel(p01) * (1 - fx) + channel(p11) * fx;
+            out |= static_cast<std::uint32_t>(std::lround(top * (1 - fy) + bottom * fy)) << shift;
+        }
+        return out;
+    }
+
+    const Projector& projector_;
+    Vec topLeft_, across_, down_, normal_;
+    const unsigned char* data_ = nullptr;
+    int stride_ = 0, width_ = 0, height_ = 0;
+};
+
+void drawFace(drawing::DepthCanvas& canvas, const Face& face, const Mat& world, const Projector& projector,
               const Fill& fill) {
     const Vec corners[4] = {face.c - face.u - face.v, face.c + face.u - face.v, face.c + face.u + face.v,
                             face.c - face.u + face.v};
@@ -203,29 +287,37 @@ void drawFace(cg::Context& context, const Face& face, const Mat& world, const Pr
     for (const auto& corner : corners) camera.push_back(projector.toCamera(world.point(corner)));
     const Vec normal = (camera[1] - camera[0]).cross(camera[3] - camera[0]);
     if (normal.length() == 0) return;  // no area
-    if (!fill.doubleSided && normal.dot(camera[0]) >= 0) return;  // turned away
+    const double offset = normal.dot(camera[0]);
+    if (!fill.doubleSided && offset >= 0) return;  // turned away
+    if (offset == 0) return;                       // seen edge on
     const auto visible = clipNear(camera, projector);
     if (visible.size() < 3) return;
     cg::Path outline;
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (std::size_t i = 0; i < visible.size(); ++i) {
         const cg::Point p = projector.project(visible[i]);
         if (!finite(p)) return;
-        if (i == 0) outline.moveTo(p);
-        else outline.lineTo(p);
+        if (i == 0)
+            outline.moveTo(p);
+        else
+            outline.lineTo(p);
+        minX = std::min(minX, p.x);
+        minY = std::min(minY, p.y);
+        maxX = std::max(maxX, p.x);
+        maxY = std::max(maxY, p.y);
     }
     outline.close();
+    const drawing::PixelBox box = canvas.box(minX, minY, maxX, maxY);
+    if (box.isEmpty()) return;
+    cg::Context& context = canvas.begin(box);
     context.saveGState();
+    bool allInFront = true;
+    for (const auto& c : camera) allInFront = allInFront && projector.inFront(c);
     if (!fill.picture) {
         context.setFillColor(fill.color);
         context.fillPath(outline);
-        context.restoreGState();
-        return;
-    }
-    // The picture's top left, top right and bottom left corners on their projections. A face cut by the
-    // near plane keeps the mapping of its full corners only when they all lie in front.
-    bool allInFront = true;
-    for (const auto& c : camera) allInFront = allInFront && projector.inFront(c);
-    if (allInFront) {
+    } else if (allInFront) {
+        // The picture's top left, top right and bottom left corners on their projections.
         const cg::Point tl = projector.project(camera[3]), tr = projector.project(camera[2]),
                         bl = projector.project(camera[0]);
         const double w = fill.picture->width(), h = fill.picture->height();
@@ -233,28 +325,42 @@ void drawFace(cg::Context& context, const Face& face, const Mat& world, const Pr
         context.concatCTM(cg::AffineTransform::make((tr.x - tl.x) / w, (tr.y - tl.y) / w, (bl.x - tl.x) / h,
                                                     (bl.y - tl.y) / h, tl.x, tl.y));
         context.drawImage(*fill.picture, {{0, 0}, {w, h}});
+    } else {
+        // Cut by the near plane: the part in front as coverage, then its picture along each pixel's ray.
+        context.setFillColor(ca::Color::make(1, 1, 1, 1));
+        context.fillPath(outline);
     }
     context.restoreGState();
+    if (fill.picture && !allInFront) {
+        canvas.shadeScratch(box, PictureOnPlane(*fill.picture, camera[3], camera[2] - camera[3],
+                                                camera[0] - camera[3], projector));
+    }
+    canvas.merge(box, projector.planeDepth(normal, offset));
 }
 
-void drawSphere(cg::Context& context, const scn::SCNSphere& sphere, const Mat& world, const Projector& projector,
-                const Fill& fill) {
+void drawSphere(drawing::DepthCanvas& canvas, const scn::SCNSphere& sphere, const Mat& world,
+                const Projector& projector, const Fill& fill) {
     const Vec centre = projector.toCamera(world.point({0, 0, 0}));
     if (!projector.inFront(centre)) return;
-    const double scale = std::max({world.column(0).length(), world.column(1).length(), world.column(2).length()});
+    const double scale =
+        std::max({world.column(0).length(), world.column(1).length(), world.column(2).length()});
     const double radius = projector.focal() * sphere.radius * scale / -centre.z;
     const cg::Point p = projector.project(centre);
     if (!(radius > 0) || !finite(p) || !std::isfinite(radius)) return;
+    const drawing::PixelBox box = canvas.box(p.x - radius, p.y - radius, p.x + radius, p.y + radius);
+    if (box.isEmpty()) return;
     cg::Path disc;
     disc.addEllipseInRect({{p.x - radius, p.y - radius}, {2 * radius, 2 * radius}});
+    cg::Context& context = canvas.begin(box);
     context.saveGState();
     context.setFillColor(fill.color);
     context.fillPath(disc);
     context.restoreGState();
+    canvas.merge(box, drawing::SurfaceDepth::sphere(p, radius, -centre.z, sphere.radius * scale));
 }
 
-void drawText(cg::Context& context, const scn::SCNText& text, const Mat& world, const Projector& projector,
-              const Fill& fill) {
+void drawText(drawing::DepthCanvas& canvas, const scn::SCNText& text, const Mat& world,
+              const Projector& projector, const Fill& fill) {
     if (text.string.empty()) return;
     const scn::SCNBoundingBox box = text.boundingBox();
     const double height = double(box.max.y) - box.min.y;
@@ -262,18 +368,46 @@ void drawText(cg::Context& context, const scn::SCNText& text, const Mat& world, 
     const Vec bottomLeft = projector.toCamera(world.point({box.min.x, box.min.y, 0}));
     const Vec bottomRight = projector.toCamera(world.point({box.max.x, box.min.y, 0}));
     const Vec topLeft = projector.toCamera(world.point({box.min.x, box.max.y, 0}));
-    if (!projector.inFront(bottomLeft) || !projector.inFront(topLeft) || !projector.inFront(bottomRight)) return;
+    if (!projector.inFront(bottomLeft) || !projector.inFront(topLeft) || !projector.inFront(bottomRight))
+        return;
     const Vec normal = (bottomRight - bottomLeft).cross(topLeft - bottomLeft);
     if (normal.length() == 0) return;
-    if (!fill.doubleSided && normal.dot(bottomLeft) >= 0) return;
+    const double offset = normal.dot(bottomLeft);
+    if (!fill.doubleSided && offset >= 0) return;
+    if (offset == 0) return;
     const cg::Point top = projector.project(topLeft), bottom = projector.project(bottomLeft);
     const double pixels = std::hypot(top.x - bottom.x, top.y - bottom.y);
     const double pointSize = pixels * text.fontSize / height;
     if (!finite(top) || !(pointSize > 0.5) || !std::isfinite(pointSize)) return;
+    // Upright, its line box's top left where the box's top left or bottom left lands; as wide as the
+    // box at that size, with room for glyphs that reach out of their advance.
+    const cg::Point origin{std::min(top.x, bottom.x), std::min(top.y, bottom.y)};
+    const double width = (double(box.max.x) - box.min.x) * pointSize / text.fontSize,
+                 margin = pointSize / 2 + 2;
+    const drawing::PixelBox pixelBox = canvas.box(
+        origin.x - margin, origin.y - margin, origin.x + 1.5 * width + margin, origin.y + pixels + margin);
+    if (pixelBox.isEmpty()) return;
+    cg::Context& context = canvas.begin(pixelBox);
     context.saveGState();
     context.setFillColor(fill.color);
-    context.showText(text.string, {std::min(top.x, bottom.x), std::min(top.y, bottom.y)}, text.fontName, pointSize);
+    context.showText(text.string, origin, text.fontName, pointSize);
     context.restoreGState();
+    canvas.merge(pixelBox, projector.planeDepth(normal, offset));
+}
+
+// One surface of the scene: a face of a node's shape, or its sphere or text whole.
+struct Surface {
+    int order = 0;
+    double distance = 0;
+    std::size_t sequence = 0;  // tree order, for ties
+    const Drawable* drawable = nullptr;
+    std::optional<Face> face;
+};
+
+// Pixels per point of the context's current transform (1 when it has no sensible scale).
+double pixelScale(const cg::AffineTransform& ctm) {
+    const double scale = std::sqrt(std::fabs(ctm.a * ctm.d - ctm.b * ctm.c));
+    return std::isfinite(scale) && scale > 0 ? std::clamp(scale, 1.0, 4.0) : 1.0;
 }
 
 }  // namespace
@@ -304,26 +438,45 @@ void ARSCNView::drawRect(const cg::Rect& /*rect*/) {
 
     std::vector<Drawable> drawables;
     collect(*scene_->rootNode(), Mat{}, camera, drawables, 0);
-    std::stable_sort(drawables.begin(), drawables.end(), [](const Drawable& a, const Drawable& b) {
-        if (a.order != b.order) return a.order < b.order;
-        return a.distance > b.distance;
-    });
+    // Surfaces by rendering order, then farthest first; the depth test decides which of them hides the
+    // other where they overlap.
+    std::vector<Surface> surfaces;
     for (const auto& d : drawables) {
         const auto& geometry = *d.node->geometry();
-        const Fill fill = fillOf(geometry);
-        if (const auto* sphere = dynamic_cast<const scn::SCNSphere*>(&geometry)) {
-            drawSphere(*context, *sphere, d.world, projector, fill);
-        } else if (const auto* text = dynamic_cast<const scn::SCNText*>(&geometry)) {
-            drawText(*context, *text, d.world, projector, fill);
-        } else {
-            // Farthest face first, for double-sided shapes seen through.
-            auto faces = facesOf(geometry);
-            std::stable_sort(faces.begin(), faces.end(), [&](const Face& a, const Face& b) {
-                return projector.toCamera(d.world.point(a.c)).length() > projector.toCamera(d.world.point(b.c)).length();
-            });
-            for (const auto& face : faces) drawFace(*context, face, d.world, projector, fill);
+        if (dynamic_cast<const scn::SCNSphere*>(&geometry) || dynamic_cast<const scn::SCNText*>(&geometry)) {
+            surfaces.push_back({d.order, d.distance, surfaces.size(), &d, std::nullopt});
+            continue;
+        }
+        for (const auto& face : facesOf(geometry)) {
+            surfaces.push_back(
+                {d.order, projector.toCamera(d.world.point(face.c)).length(), surfaces.size(), &d, face});
         }
     }
+    std::sort(surfaces.begin(), surfaces.end(), [](const Surface& a, const Surface& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.distance != b.distance) return a.distance > b.distance;
+        return a.sequence < b.sequence;
+    });
+
+    const double scale = pixelScale(context->getCTM());
+    if (!canvas_) canvas_ = std::make_shared<drawing::DepthCanvas>();
+    drawing::DepthCanvas& canvas = *canvas_;
+    canvas.reset(bounds(), scale);
+    if (canvas.isEmpty()) return;
+    for (const auto& surface : surfaces) {
+        const Drawable& d = *surface.drawable;
+        const auto& geometry = *d.node->geometry();
+        const Fill fill = fillOf(geometry);
+        if (surface.face) {
+            drawFace(canvas, *surface.face, d.world, projector, fill);
+        } else if (const auto* sphere = dynamic_cast<const scn::SCNSphere*>(&geometry)) {
+            drawSphere(canvas, *sphere, d.world, projector, fill);
+        } else if (const auto* text = dynamic_cast<const scn::SCNText*>(&geometry)) {
+            drawText(canvas, *text, d.world, projector, fill);
+        }
+    }
+    const cg::Image& image = canvas.image();
+    context->drawImage(image, {bounds().origin, {image.width() / scale, image.height() / scale}});
 }
 
 cg::Image ARSCNView::snapshot() {

@@ -38,9 +38,11 @@ cg::Point reference(const SCNVector3& p, const SCNVector3& eye = {}, double yaw 
     return {195 + focal * cx / -cz, 422 - focal * dy / -cz};
 }
 
-std::shared_ptr<SCNNode> add(const std::shared_ptr<scn::SCNNode>& parent, std::shared_ptr<scn::SCNGeometry> geometry,
-                             SCNVector3 position, const ca::Color& color = kRed) {
-    geometry->firstMaterial()->diffuse.contents = ui::Color::fromRGBA(color.red, color.green, color.blue, color.alpha);
+std::shared_ptr<SCNNode> add(const std::shared_ptr<scn::SCNNode>& parent,
+                             std::shared_ptr<scn::SCNGeometry> geometry, SCNVector3 position,
+                             const ca::Color& color = kRed) {
+    geometry->firstMaterial()->diffuse.contents =
+        ui::Color::fromRGBA(color.red, color.green, color.blue, color.alpha);
     auto node = SCNNode::nodeWithGeometry(std::move(geometry));
     node->setPosition(position);
     parent->addChildNode(node);
@@ -100,8 +102,16 @@ TEST_F(ARSCNViewDrawingTest, hidden_behind_and_turned_away_are_not_drawn) {
         {"facing the camera", [](auto&) {}, true},
         {"hidden", [](auto& n) { n->setHidden(true); }, false},
         {"under a hidden parent", [](auto& n) { n->parentNode()->setHidden(true); }, false},
-        {"behind the camera", [](auto& n) { n->parentNode()->setPosition({0, 0, 4}); }, false},
-        {"turned away", [](auto& n) { n->setEulerAngles({0, static_cast<float>(std::numbers::pi), 0}); }, false},
+        {"behind the camera",
+         [](auto& n) {
+             n->parentNode()->setPosition({0, 0, 4});
+         },
+         false},
+        {"turned away",
+         [](auto& n) {
+             n->setEulerAngles({0, static_cast<float>(std::numbers::pi), 0});
+         },
+         false},
         {"turned away, double-sided",
          [](auto& n) {
              n->setEulerAngles({0, static_cast<float>(std::numbers::pi), 0});
@@ -136,7 +146,8 @@ TEST_F(ARSCNViewDrawingTest, a_billboarded_pin_faces_the_camera_from_any_side) {
     for (int side = 0; side < 8; ++side) {
         // The camera 3 m from the pin, looking at it.
         const double a = side * std::numbers::pi / 4;
-        const SCNVector3 eye{static_cast<float>(2 + 3 * std::sin(a)), 0.2f, static_cast<float>(-3 + 3 * std::cos(a))};
+        const SCNVector3 eye{static_cast<float>(2 + 3 * std::sin(a)), 0.2f,
+                             static_cast<float>(-3 + 3 * std::cos(a))};
         view->pointOfView()->setPosition(eye);
         view->pointOfView()->setEulerAngles({0, static_cast<float>(a), 0});
         const auto image = view->snapshot();
@@ -151,14 +162,72 @@ TEST_F(ARSCNViewDrawingTest, a_billboarded_pin_faces_the_camera_from_any_side) {
                      ARSCNView::backdropColor()));
 }
 
-TEST_F(ARSCNViewDrawingTest, rendering_order_first_then_farthest_first) {
+TEST_F(ARSCNViewDrawingTest, nearer_hides_farther_whatever_the_rendering_order) {
     add(root, scn::SCNPlane::plane(1, 1), {0, 0, -2}, kRed);
     auto far = add(root, scn::SCNPlane::plane(4, 4), {0, 0, -5}, kBlue);
     auto image = view->snapshot();
-    EXPECT_TRUE(near(at(image, {195, 422}), kRed));  // the near one drawn last
-    far->setRenderingOrder(1);
+    EXPECT_TRUE(near(at(image, {195, 422}), kRed));
+    EXPECT_TRUE(near(at(image, {195, 180}), kBlue));
+    far->setRenderingOrder(1);  // drawn later, still behind
     image = view->snapshot();
-    EXPECT_TRUE(near(at(image, {195, 422}), kBlue));  // a higher order draws later, however far
+    EXPECT_TRUE(near(at(image, {195, 422}), kRed));
+    EXPECT_TRUE(near(at(image, {195, 180}), kBlue));
+
+    // Where neither hides the other, the order decides: of two planes at one depth the later shows.
+    auto v = std::make_shared<ARSCNView>(cg::Rect{{0, 0}, {390, 844}});
+    auto first = add(v->scene()->rootNode(), scn::SCNPlane::plane(1, 1), {0, 0, -2}, kRed);
+    auto second = add(v->scene()->rootNode(), scn::SCNPlane::plane(1, 1), {0, 0, -2}, kGreen);
+    EXPECT_TRUE(near(at(v->snapshot(), {195, 422}), kGreen));
+    first->setRenderingOrder(1);
+    EXPECT_TRUE(near(at(v->snapshot(), {195, 422}), kRed));
+}
+
+// A pin's name plate: a white box 0.4 x 0.15 x 0.01 m a metre ahead, its name 0.005 m in front of its
+// front face or behind its back face, drawn before or after it.
+TEST_F(ARSCNViewDrawingTest, a_name_in_front_of_its_plate_shows_and_one_behind_it_is_hidden) {
+    struct Case {
+        const char* what;
+        float z;  // the name's place along the plate's depth
+        int order;
+        bool shown;
+    } cases[] = {
+        {"in front, drawn first", 0.01f, -100, true},
+        {"in front, drawn last", 0.01f, 100, true},
+        {"behind, drawn first", -0.01f, -100, false},
+        {"behind, drawn last", -0.01f, 100, false},
+    };
+    for (const auto& c : cases) {
+        auto v = std::make_shared<ARSCNView>(cg::Rect{{0, 0}, {390, 844}});
+        auto plate = add(v->scene()->rootNode(), scn::SCNBox::box(0.4, 0.15, 0.01, 0), {0, 0, -1}, kWhite);
+        auto text = scn::SCNText::text("WWWW", 0);
+        auto name = add(plate, text, {0, 0, 0}, kBlue);
+        name->geometry()->firstMaterial()->isDoubleSided = true;
+        name->setScale({0.002f, 0.002f, 0.002f});
+        name->setRenderingOrder(c.order);
+        const auto box = text->boundingBox();
+        name->setPosition({-(box.max.x - box.min.x) * 0.001f, -(box.max.y - box.min.y) * 0.001f, c.z});
+        const auto image = v->snapshot();
+
+        // The plate's projection, 3 pixels in from its edges, against the reference camera.
+        const auto topLeft = reference({-0.2f, 0.075f, -0.995f}),
+                   bottomRight = reference({0.2f, -0.075f, -0.995f});
+        int blue = 0, white = 0, overBackdrop = 0;
+        for (int x = static_cast<int>(topLeft.x) + 3; x < static_cast<int>(bottomRight.x) - 3; ++x) {
+            for (int y = static_cast<int>(topLeft.y) + 3; y < static_cast<int>(bottomRight.y) - 3; ++y) {
+                const auto p = image.pixel(x, y);
+                blue += near(p, kBlue);
+                white += near(p, kWhite);
+                // Text over the plate blends with white, keeping full blue; the backdrop has little.
+                overBackdrop += p.blue < 0.95;
+            }
+        }
+        EXPECT_EQ(blue > 300, c.shown) << c.what << ": " << blue << " blue pixels";
+        EXPECT_GT(white, 5000) << c.what;
+        EXPECT_EQ(overBackdrop, 0) << c.what;
+        if (!c.shown) {
+            EXPECT_EQ(blue, 0) << c.what;
+        }
+    }
 }
 
 TEST_F(ARSCNViewDrawingTest, boxes_spheres_pictures_and_text) {
@@ -217,6 +286,24 @@ TEST_F(ARSCNViewDrawingTest, boxes_spheres_pictures_and_text) {
     EXPECT_TRUE(near(at(floorImage, {195, 800}), kGreen));
     EXPECT_TRUE(near(at(floorImage, {195, 300}), ARSCNView::backdropColor()));
 
+    // A picture on a floor that runs behind the camera is cut as the plain floor is, and the part in
+    // front shows the picture in perspective: its top half far, its bottom half near.
+    auto pictured = std::make_shared<ARSCNView>(cg::Rect{{0, 0}, {390, 844}});
+    auto card = SCNNode::nodeWithGeometry(scn::SCNPlane::plane(0.4, 4));
+    card->geometry()->firstMaterial()->diffuse.contents = std::make_shared<const cg::Image>(picture);
+    card->setPosition({0, -0.2f, -0.6f});
+    card->setEulerAngles({static_cast<float>(-std::numbers::pi / 2), 0, 0});
+    pictured->scene()->rootNode()->addChildNode(card);
+    const auto cardImage = pictured->snapshot();
+    const SCNVector3 onCard[4] = {
+        {-0.05f, -0.2f, -1.5f}, {0.05f, -0.2f, -1.5f}, {-0.05f, -0.2f, -0.4f}, {0.05f, -0.2f, -0.4f}};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(near(at(cardImage, reference(onCard[i])), quadrant[i]))
+            << "quadrant " << i << " of the cut card";
+    }
+    // Above the horizon of the floor: nothing.
+    EXPECT_TRUE(near(at(cardImage, {195, 300}), ARSCNView::backdropColor()));
+
     // Text: its string, in its colour, somewhere about where it stands.
     auto words = std::make_shared<ARSCNView>(cg::Rect{{0, 0}, {390, 844}});
     auto text = scn::SCNText::text("WWWW", 0);
@@ -227,6 +314,17 @@ TEST_F(ARSCNViewDrawingTest, boxes_spheres_pictures_and_text) {
     for (int x = 0; x < 390; ++x)
         for (int y = 300; y < 440; ++y) red += near(textImage.pixel(x, y), kRed);
     EXPECT_GT(red, 200);
+}
+
+TEST_F(ARSCNViewDrawingTest, drawn_at_the_density_of_the_output) {
+    // A plane whose left edge lands at x = 195 - 731.3 * 0.3 / 2 = 85.3 points: at two pixels a point,
+    // the pixels either side of 170.6 are wholly in or out, not blurred over two points.
+    add(root, scn::SCNPlane::plane(0.6, 0.6), {0, 0, -2});
+    const auto edge = reference({-0.3f, 0, -2}).x;
+    const auto image = ca::Renderer::renderImage(*view->layer(), {{0, 0}, {390, 844}}, 2);
+    ASSERT_EQ(image.width(), 780);
+    EXPECT_TRUE(near(image.pixel(static_cast<int>(2 * edge) + 2, 844), kRed));
+    EXPECT_TRUE(near(image.pixel(static_cast<int>(2 * edge) - 2, 844), ARSCNView::backdropColor()));
 }
 
 TEST_F(ARSCNViewDrawingTest, an_active_coaching_overlay_covers_the_view_with_one_line) {
