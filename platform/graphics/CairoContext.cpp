@@ -131,6 +131,9 @@ bool modifiesPrevious(std::uint32_t cp) {
     return (cp >= 0xFE00 && cp <= 0xFE0F) || cp == 0x200D || (cp >= 0xE0100 && cp <= 0xE01EF);
 }
 
+// The selector that asks for the emoji form of the character before it (U+FE0E asks for the text form).
+constexpr std::uint32_t kEmojiPresentation = 0xFE0F;
+
 }  // namespace
 
 std::vector<FontRun> fontRunsOfText(std::string_view text, const FontRequest& request) {
@@ -157,8 +160,10 @@ std::vector<FontRun> fontRunsOfText(std::string_view text, const FontRequest& re
     if (primary.size() != points.size()) return {FontRun{std::string(text), request}};
     FontRequest emojiRequest;
     emojiRequest.family = kEmojiFontFamily;
-    std::vector<unsigned long> emoji;  // asked for only when the requested face lacks a glyph
-    if (std::find(primary.begin(), primary.end(), 0UL) != primary.end()) {
+    // Asked for only when the requested face lacks a glyph or a character asks for its emoji form.
+    std::vector<unsigned long> emoji;
+    if (std::find(primary.begin(), primary.end(), 0UL) != primary.end() ||
+        std::find(points.begin(), points.end(), kEmojiPresentation) != points.end()) {
         const ScaledFont emojiFont = coverageFont(emojiRequest);
         emoji = glyphsOf(emojiFont.get(), text, points.size());
     }
@@ -167,7 +172,8 @@ std::vector<FontRun> fontRunsOfText(std::string_view text, const FontRequest& re
     std::vector<FontRun> runs;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const std::string_view character = text.substr(starts[i], starts[i + 1] - starts[i]);
-        bool fromEmoji = primary[i] == 0 && hasEmoji(i);
+        const bool asksForEmoji = i + 1 < points.size() && points[i + 1] == kEmojiPresentation;
+        bool fromEmoji = (primary[i] == 0 || asksForEmoji) && hasEmoji(i);
         if (modifiesPrevious(points[i]) && !runs.empty()) {
             fromEmoji = runs.back().font != request;
             if (fromEmoji ? !hasEmoji(i) : primary[i] == 0) continue;  // no glyph: it takes no room

@@ -2,8 +2,8 @@
 // A drawing context that paints with cairo, into an image or any cairo surface. Text goes through
 // cairo's fontconfig fonts; a font name such as "Helvetica-Bold" asks for the family before the dash
 // with a bold weight, and a family fontconfig does not know falls back to its default sans face
-// (DejaVu Sans here). Characters that face has no glyph for (emoji) are drawn from the colour emoji face
-// (fontRunsOfText).
+// (DejaVu Sans here). Characters that face has no glyph for (emoji), and characters that ask for their
+// emoji form with U+FE0F, are drawn from the colour emoji face (fontRunsOfText).
 //
 // Degenerate input is tolerated without putting cairo into an error state: a transform that cannot be
 // inverted (a scale of 0) makes the paints under it draw nothing, non-finite numbers and negative or
@@ -44,9 +44,11 @@ struct FontRun {
 };
 // Cuts sanitized text into the stretches it is drawn (and measured) with: a character the requested
 // face has no glyph for comes from the colour emoji face when that face has one, and from the requested
-// face (its missing-glyph box) otherwise. A variation selector or joiner goes with the character before
-// it and is left out where that face has no glyph for it (it takes no room). Text of ASCII characters
-// only is one stretch of the requested face.
+// face (its missing-glyph box) otherwise. A character followed by U+FE0F (emoji presentation) comes from
+// the colour emoji face whenever that face has it; one followed by U+FE0E (text presentation) stays in
+// the requested face when that face has it. A variation selector or joiner goes with the character
+// before it and is left out where that face has no glyph for it (it takes no room). Text of ASCII
+// characters only is one stretch of the requested face.
 std::vector<FontRun> fontRunsOfText(std::string_view sanitized, const FontRequest& request);
 
 class CairoContext final : public Context {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/foundation/RunLoop.hpp"
 #include "platform/graphics/Renderer.hpp"
@@ -20,7 +21,7 @@ TEST(Font, NamesAreLookedUpInFontconfigLikeTheRendererReadsThem) {
         bool found;
     };
     const Case cases[] = {
-        {"DejaVu Sans", true},  {"dejavu sans", true},         {"DEJAVU SANS-Bold", true},
+        {"DejaVu Sans", true},         {"dejavu sans", true},          {"DEJAVU SANS-Bold", true},
         {"DejaVu Sans-Oblique", true}, {"No Such Family Wyvo", false}, {"", false},
     };
     for (const Case& c : cases) {
@@ -109,8 +110,10 @@ TEST(Label, MeasuredBoxMatchesWhatTheRendererDraws) {
 }
 
 // The inked pixels of a text drawn as the instruction banner draws its flag (bold, 30 points), in red.
-// `ownColours` tells whether some ink is not red: a colour glyph brings its own colours.
-std::vector<bool> ink(const std::string& text, cg::Size* measured = nullptr, bool* ownColours = nullptr) {
+// `ownColours` tells whether some ink is not red: a colour glyph brings its own colours. `inkColumns`
+// gets the first and one past the last column with ink.
+std::vector<bool> ink(const std::string& text, cg::Size* measured = nullptr, bool* ownColours = nullptr,
+                      std::pair<int, int>* inkColumns = nullptr) {
     auto label = std::make_shared<ui::Label>(cg::Rect::make(0, 0, 60, 60));
     label->setFont(ui::Font::boldSystemFontOfSize(30));
     label->setTextColor(ui::Color::redColor());
@@ -118,29 +121,49 @@ std::vector<bool> ink(const std::string& text, cg::Size* measured = nullptr, boo
     if (measured) *measured = label->intrinsicContentSize();
     const cg::Image image = ca::Renderer::renderImage(*label->layer(), cg::Rect::make(0, 0, 60, 60));
     std::vector<bool> inked;
+    int first = image.width(), end = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const ca::Color c = image.pixel(x, y);
             inked.push_back(c.alpha > 0.3);
+            if (c.alpha > 0.3) first = std::min(first, x), end = std::max(end, x + 1);
             if (ownColours && c.alpha > 0.5 && (c.red < 0.5 || c.green > 0.3 || c.blue > 0.3))
                 *ownColours = true;
         }
+    if (inkColumns) *inkColumns = {first, end};
     return inked;
 }
 
-TEST(Label, EmojiTheFontLacksAreDrawnFromTheColourEmojiFont) {
+TEST(Label, EmojiTheFontLacksOrThatAskForTheEmojiFormAreDrawnFromTheColourEmojiFont) {
     // A private-use character no font has: the missing-glyph box.
     const auto box = ink("\uE000");
     const struct {
         const char* text;
-        bool emoji;  // drawn from the colour emoji font (the system font has no glyph)
-    } flags[] = {{"\U0001F3C1", true},    {"\U0001F53C", true},    {"\U0001F53D", true},
-                 {"\u2B05\uFE0F", false}, {"\u27A1\uFE0F", false}, {"\u21AA\uFE0F", false}};
+        bool emoji;  // drawn from the colour emoji font
+    } flags[] = {
+        // The system font has no glyph.
+        {"\U0001F3C1", true},
+        {"\U0001F53C", true},
+        {"\U0001F53D", true},
+        // The system font has one, but U+FE0F asks for the emoji form.
+        {"\u2B05\uFE0F", true},
+        {"\u27A1\uFE0F", true},
+        {"\u21AA\uFE0F", true},
+        // U+FE0E asks for the text form, as does a bare arrow.
+        {"\u2B05\uFE0E", false},
+        {"\u27A1\uFE0E", false},
+        {"\u27A1", false},
+    };
     for (const auto& flag : flags) {
         SCOPED_TRACE(flag.text);
         cg::Size measured;
         bool ownColours = false;
-        const auto drawn = ink(flag.text, &measured, &ownColours);
+        std::pair<int, int> columns;
+        const auto drawn = ink(flag.text, &measured, &ownColours, &columns);
+        // The ink lies within the measured width and fills it but for the side bearings.
+        EXPECT_GE(columns.first, 0);
+        EXPECT_LE(columns.second, measured.width + 1);
+        EXPECT_GT(columns.second - columns.first, measured.width - 8);
         const long inked = std::count(drawn.begin(), drawn.end(), true);
         long differing = 0, either = 0;
         for (std::size_t i = 0; i < drawn.size(); ++i) {
