@@ -361,6 +361,10 @@ class WyvoCanvas : public ui::ScrollView,
     explicit WyvoCanvas(const cg::Rect& frame);
     // Call once, when the canvas is held by a shared_ptr (create() does).
     void setupCanvas();
+    // A turned map reaches outside the unturned content: drags and zooms then keep the visible part
+    // within the box around the turned map, so that all of it can be brought into view. An unturned
+    // map scrolls within the content.
+    cg::Rect scrollableContentRect() const override;
 
   private:
     // The user-location marker stops following the user.

@@ -63,6 +63,12 @@ void WyvoCanvas::scrollViewDidEndZooming(ui::ScrollView& /*scrollView*/,
     }
 }
 
+cg::Rect WyvoCanvas::scrollableContentRect() const {
+    if (!baseView_ || !rootView_ || baseView_->transform().isIdentity())
+        return ui::ScrollView::scrollableContentRect();
+    return rootView_->convertRectToView(baseView_->frame(), this);
+}
+
 void WyvoCanvas::scrollViewDidScroll(ui::ScrollView& scrollView) {
     if (auto delegate = mapDelegate()) delegate->canvasScrollViewDidScroll(*this, scrollView);
 }

@@ -41,11 +41,17 @@ void ScrollView::moveContentOffset(cg::Point offset) {
     if (auto d = delegate()) d->scrollViewDidScroll(*this);
 }
 
+cg::Rect ScrollView::scrollableContentRect() const {
+    return {{0, 0}, contentSize_};
+}
+
 cg::Point ScrollView::clampedOffset(cg::Point offset) const {
     const cg::Size b = bounds().size;
-    const double maxX = std::max(0.0, contentSize_.width - b.width);
-    const double maxY = std::max(0.0, contentSize_.height - b.height);
-    return {std::clamp(offset.x, 0.0, maxX), std::clamp(offset.y, 0.0, maxY)};
+    const cg::Rect content = scrollableContentRect();
+    const double minX = content.origin.x, minY = content.origin.y;
+    const double maxX = std::max(minX, minX + content.size.width - b.width);
+    const double maxY = std::max(minY, minY + content.size.height - b.height);
+    return {std::clamp(offset.x, minX, maxX), std::clamp(offset.y, minY, maxY)};
 }
 
 // Zooming -----------------------------------------------------------------------------------

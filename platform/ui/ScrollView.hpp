@@ -3,7 +3,10 @@
 //
 // Scrolling: the content offset is the origin of the view's bounds, so the content (the subviews) moves
 // the other way. Setting it in code is not limited to the content; moves made by dragging are kept
-// within [0, content size - bounds size] in each direction.
+// within [0, content size - bounds size] in each direction. A subclass whose content reaches outside
+// that (a view turned inside the zooming view) names the part to keep within (scrollableContentRect);
+// an offset is then kept within [its origin, its far edge - bounds size], its origin where it is
+// smaller than the bounds.
 //
 // Zooming: the delegate names the zooming view (viewForZoomingInScrollView). A zoom scale z gives that
 // view the transform scale(z), places its frame at the origin of the content and makes the content size
@@ -82,7 +85,9 @@ class ScrollView : public View {
 
     // The scroll view's own recognisers. While the pan recogniser is disabled, dragging moves nothing
     // and tells the delegate nothing; while the pinch recogniser is disabled, pinching likewise.
-    const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const { return panGestureRecognizer_; }
+    const std::shared_ptr<PanGestureRecognizer>& panGestureRecognizer() const {
+        return panGestureRecognizer_;
+    }
     const std::shared_ptr<PinchGestureRecognizer>& pinchGestureRecognizer() const {
         return pinchGestureRecognizer_;
     }
@@ -98,6 +103,11 @@ class ScrollView : public View {
     void pinch(double scale, cg::Point location);
     void endPinching();
     bool isZooming() const { return zooming_; }
+
+  protected:
+    // The part of the content, in this view's bounds coordinates, that drags and zooms keep the visible
+    // part within: by default the content size from the origin.
+    virtual cg::Rect scrollableContentRect() const;
 
   private:
     double clampedScale(double scale) const;
@@ -122,7 +132,8 @@ class ScrollView : public View {
     bool dragging_ = false;
     bool zooming_ = false;
     std::shared_ptr<PanGestureRecognizer> panGestureRecognizer_ = std::make_shared<PanGestureRecognizer>();
-    std::shared_ptr<PinchGestureRecognizer> pinchGestureRecognizer_ = std::make_shared<PinchGestureRecognizer>();
+    std::shared_ptr<PinchGestureRecognizer> pinchGestureRecognizer_ =
+        std::make_shared<PinchGestureRecognizer>();
 };
 
 using ScrollViewRef = std::shared_ptr<ScrollView>;

@@ -341,7 +341,7 @@ TEST_F(WyvoNavigationManagerTest, a_new_step_moves_the_marker_switches_the_floor
     setRotation(*controller, -90, 0);
     controller->fitBoundsInView(cg::Rect::make(0, 0, 300, 100));
     EXPECT_EQ(controller->stage()->getVisibleRect(), shown);
-    controller->fitBoundsInView(cg::Rect::make(0, 0, 300, 200));
+    controller->fitBoundsInView(cg::Rect::make(0, 0, 100, 100));
     EXPECT_NE(controller->stage()->getVisibleRect(), shown);
     EXPECT_EQ(manager->stepsCircle()->superview()->center(), (cg::Point{250, 50}));
 

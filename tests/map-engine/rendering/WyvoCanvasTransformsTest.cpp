@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -341,6 +342,60 @@ TEST_F(WyvoCanvasTransformsTest, anchoring_centres_the_point_and_turns_about_it)
 }
 
 }  // namespace
+
+// A 1400 x 882 floor on a 1024 x 700 canvas, turned by a map transform about the middle of the canvas
+// (not the floor's) and fitted to its whole rectangle: the four turned corners, carried through the view
+// tree to the canvas's superview, lie in view and fill it along one axis. Each corner fitted in a small
+// rectangle of its own is in view too.
+TEST(WyvoCanvasFitTest, a_turned_floor_fitted_to_its_rectangle_is_all_in_view) {
+    constexpr double kWidth = 1024, kHeight = 700, kTolerance = 0.5;
+    const cg::Rect floor = cg::Rect::make(0, 0, 1400, 882);
+    const cg::Point corners[] = {{floor.minX(), floor.minY()},
+                                 {floor.maxX(), floor.minY()},
+                                 {floor.maxX(), floor.maxY()},
+                                 {floor.minX(), floor.maxY()}};
+    const auto inView = [&](cg::Point p) {
+        return p.x >= -kTolerance && p.x <= kWidth + kTolerance && p.y >= -kTolerance &&
+               p.y <= kHeight + kTolerance;
+    };
+    for (const double degrees : {0.0, 30.0, 90.0, 180.0, 270.0}) {
+        SCOPED_TRACE(wyvo::testing::withNumber("turned by", degrees));
+        ns::RunLoop::main().resetForTesting();
+        ns::RunLoop::main().setClock(std::make_shared<ns::ManualClock>());
+        const auto screen = std::make_shared<ui::View>(cg::Rect::make(0, 0, kWidth, kHeight));
+        const auto canvas = WyvoCanvas::create(cg::Rect::make(0, 0, kWidth, kHeight));
+        screen->addSubview(canvas);
+        canvas->showMap(makeMap(1, floor.size.width, floor.size.height));
+        ns::RunLoop::main().runUntilIdle();
+        canvas->setMapTransform(std::make_shared<WyvoTransform>(std::nullopt, std::nullopt, std::nullopt,
+                                                                degrees, std::nullopt, 0));
+        const auto onScreen = [&](cg::Point p) {
+            return canvas->baseView()->convertPointToView(p, screen.get());
+        };
+
+        canvas->fitBoundsInView(floor);
+        constexpr double kFar = std::numeric_limits<double>::infinity();
+        double minX = kFar, minY = kFar, maxX = -kFar, maxY = -kFar;
+        for (const cg::Point corner : corners) {
+            const cg::Point p = onScreen(corner);
+            EXPECT_TRUE(inView(p)) << "corner (" << corner.x << ", " << corner.y << ") at (" << p.x << ", "
+                                   << p.y << ")";
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        EXPECT_NEAR(std::max((maxX - minX) / kWidth, (maxY - minY) / kHeight), 1, 1e-6);
+
+        for (const cg::Point corner : corners) {
+            canvas->fitBoundsInView(cg::Rect::make(corner.x - 50, corner.y - 50, 100, 100));
+            const cg::Point p = onScreen(corner);
+            EXPECT_TRUE(inView(p)) << "corner (" << corner.x << ", " << corner.y << ") fitted alone at ("
+                                   << p.x << ", " << p.y << ")";
+        }
+    }
+    ns::RunLoop::main().resetForTesting();
+}
 
 TEST(WyvoCanvasRestrictedTest, a_rotation_under_a_restrict_rectangle_turns_about_the_middle_of_the_canvas) {
     ns::RunLoop::main().resetForTesting();

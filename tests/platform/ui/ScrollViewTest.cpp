@@ -253,4 +253,45 @@ TEST_F(ScrollViewTest, gesture_recognisers_are_attached_once_and_report_touches_
     EXPECT_EQ(rotation->view(), nullptr);
 }
 
+// A scroll view whose content reaches outside the content size, as a view turned inside the zooming view
+// does: drags and zooms keep the visible part within that reach.
+class ReachingScrollView : public ui::ScrollView {
+  public:
+    using ui::ScrollView::ScrollView;
+    cg::Rect reach;
+
+  protected:
+    cg::Rect scrollableContentRect() const override { return reach; }
+};
+
+TEST(ScrollViewReachTest, drags_and_zooms_keep_within_the_reach_of_the_content) {
+    ns::RunLoop::main().resetForTesting();
+    ui::ViewAnimation::resetForTesting();
+    const auto scroll = std::make_shared<ReachingScrollView>(cg::Rect::make(0, 0, 100, 50));
+    const auto delegate = std::make_shared<RecordingDelegate>();
+    delegate->content = std::make_shared<ui::View>(cg::Rect::make(0, 0, 400, 200));
+    scroll->addSubview(delegate->content);
+    scroll->setDelegate(delegate);
+    scroll->setMinimumZoomScale(0.1);
+    scroll->setMaximumZoomScale(10);
+    scroll->reach = cg::Rect::make(-150, -60, 120, 200);
+
+    scroll->dragBy({1000, 1000});
+    EXPECT_EQ(scroll->contentOffset(), (cg::Point{-150, -60}));
+    scroll->dragBy({-1000, -1000});
+    EXPECT_EQ(scroll->contentOffset(), (cg::Point{-130, 90}));  // the far edges less the window
+
+    // A rectangle within the reach is centred there, however far from the content size.
+    scroll->zoomToRect(cg::Rect::make(-140, -50, 100, 50), false);
+    EXPECT_DOUBLE_EQ(scroll->zoomScale(), 1);
+    EXPECT_EQ(scroll->contentOffset(), (cg::Point{-140, -50}));
+
+    // Narrower than the window: its near edge stays at the window's.
+    scroll->reach = cg::Rect::make(-150, -60, 80, 200);
+    scroll->dragBy({-1000, 0});
+    EXPECT_EQ(scroll->contentOffset().x, -150);
+    ui::ViewAnimation::resetForTesting();
+    ns::RunLoop::main().resetForTesting();
+}
+
 }  // namespace
