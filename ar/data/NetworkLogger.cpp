@@ -334,7 +334,10 @@ std::optional<std::string> multipartBoundary(std::string_view body, std::string_
     if (end == std::string_view::npos) return std::nullopt;
     if (end > 0 && body[end - 1] == '\r') --end;
     const std::string_view boundary = body.substr(2, end - 2);
-    if (boundary.empty() || boundary.size() > 70 || boundary.back() == ' ') return std::nullopt;
+    // The first line is shown as it stands: it may not hold a secret's name.
+    if (boundary.empty() || boundary.size() > 70 || boundary.back() == ' ' ||
+        NetworkLogger::isSecretName(boundary))
+        return std::nullopt;
     for (unsigned char c : boundary) {
         if (!std::isalnum(c) &&
             std::string_view("'()+_,-./:=? ").find(static_cast<char>(c)) == std::string_view::npos)
