@@ -163,10 +163,14 @@ std::optional<std::string> redactedJSONText(std::string_view text) {
         std::size_t after = end;
         while (after < text.size() && isBlank(text[after])) ++after;
         const bool isName = closed && after < text.size() && text[after] == ':';
-        const std::string name = unescapedName(literal.substr(1, literal.size() - (closed ? 2 : 1)));
+        const std::string_view inner = literal.substr(1, literal.size() - (closed ? 2 : 1));
+        // The name as its reader takes it: only a literal with escapes needs them resolved.
+        auto holdsSecretName = [&] {
+            return NetworkLogger::isSecretName(
+                inner.find('\\') == std::string_view::npos ? std::string(inner) : unescapedName(inner));
+        };
         if (!isName) {
-            if (!closed && NetworkLogger::isSecretName(name)) return std::nullopt;
-            const std::string_view inner = literal.substr(1, literal.size() - (closed ? 2 : 1));
+            if (!closed && holdsSecretName()) return std::nullopt;
             if (closed && (inner.find_first_of("?#") != std::string_view::npos ||
                            inner.find("://") != std::string_view::npos)) {
                 // A URL in a value is shown as every URL is shown.
@@ -182,10 +186,12 @@ std::optional<std::string> redactedJSONText(std::string_view text) {
         out += literal;
         out += text.substr(end, after + 1 - end);  // the blanks and the ":"
         i = after + 1;
-        if (NetworkLogger::isSecretName(name)) {
+        if (holdsSecretName()) {
             while (i < text.size() && isBlank(text[i])) out += text[i++];
             i = valueEnd(text, i);
-            out += std::string("\"") + kRedacted + "\"";
+            out += '"';
+            out += kRedacted;
+            out += '"';
         }
     }
     return out;
@@ -362,11 +368,12 @@ struct EndBanner {
 
 bool NetworkLogger::isSecretName(std::string_view name) {
     // The one rule for every name whose value is hidden: header fields, query, fragment and form items,
-    // JSON members and multipart fields.
-    const std::string lower = ns::lowercase(name);
+    // JSON members and multipart fields. Letters are compared without regard to case, without a copy.
+    auto sameLetter = [](char a, char b) { return (a >= 'A' && a <= 'Z' ? char(a - 'A' + 'a') : a) == b; };
     for (std::string_view word :
          {"pass", "pwd", "secret", "token", "credential", "auth", "key", "signature", "session", "cookie"}) {
-        if (lower.find(word) != std::string::npos) return true;
+        if (std::search(name.begin(), name.end(), word.begin(), word.end(), sameLetter) != name.end())
+            return true;
     }
     return false;
 }
@@ -402,9 +409,9 @@ std::string NetworkLogger::redactedBody(const std::string& body, std::string_vie
     // depth takes time and room in proportion to its bytes.
     if (body.empty()) return body;
     if (const auto boundary = multipartBoundary(body, contentType)) {
-        if (auto shown = redactedMultipart(body, *boundary)) return *shown;
+        if (auto shown = redactedMultipart(body, *boundary)) return std::move(*shown);
     }
-    if (auto shown = redactedText(body)) return *shown;
+    if (auto shown = redactedText(body)) return std::move(*shown);
     return notShown("body", body.size());
 }
 
