@@ -69,7 +69,12 @@ const ns::Dict& Environment::infoDictionary() {
     if (!state().info) {
         const std::string path = infoPlistPath();
         std::string error;
-        const auto text = ns::readFile(path, &error, PropertyList::kMaxFileBytes);
+        bool tooLarge = false;
+        const auto text = ns::readFile(path, &error, PropertyList::kMaxFileBytes, &tooLarge);
+        if (tooLarge) {
+            ns::fatalError("Plist file " + path + " is too large: more than " +
+                           std::to_string(PropertyList::kMaxFileBytes) + " bytes");
+        }
         if (!text) {
             ns::log("Info.plist " + path + " cannot be read: " + error);
             ns::fatalError("Plist file not found");

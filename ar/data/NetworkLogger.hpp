@@ -2,13 +2,15 @@
 // Readable dumps of HTTP traffic on the console: one for an outgoing request, one for an incoming
 // response, each framed by a banner and an end banner and printed only in the verbose form.
 //
-// Header fields are listed in the order they were set. The values of fields that carry credentials
-// (Authorization, Cookie, and any field whose name mentions a token, a secret, a password, a session, a
-// key, a signature or authentication) are printed as "<redacted>". Secrets elsewhere are hidden the same
-// way: the user information of a URL, the values of query and fragment items and of JSON body members
-// whose names are such names. A body is read as JSON; one the JSON reader refuses (nested too deeply,
-// text after the document, a syntax error) has its secret members hidden as text, a form body its secret
-// items; a body in which a secret could stand unnamed is shown as "<body not shown: N bytes>".
+// Header fields are listed in the order they were set. One rule tells the names whose values are secrets:
+// a name that holds, in any letter case, "pass", "pwd", "secret", "token", "credential", "auth", "key",
+// "signature", "session" or "cookie" (Authorization, Set-Cookie, X-Api-Pass, passwd, client_secret, ...).
+// The values of header fields, query and fragment items (split at "&" and ";"), JSON members at any
+// depth, form items and multipart fields of such names are printed as "<redacted>", in request and
+// response dumps alike; so is the user information of a URL. A URL is shown that way wherever it stands:
+// in the dump's first line, in a header field (Location) and in a JSON string. A body is read as text in
+// one pass (JSON-like text, a form, or multipart parts); one in which a secret could stand unnamed is
+// shown as "<body not shown: N bytes>".
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,14 +35,17 @@ struct NetworkLogger {
                                     const std::optional<std::string>& data,
                                     const std::optional<ns::Error>& error);
 
-    static bool isCredentialField(std::string_view name);
-    // A query item or JSON member name whose value is not shown.
+    // Whether a name (of a header field, a query, fragment or form item, a JSON member or a multipart field)
+    // holds a secret, so that its value is not shown. The one rule for all of them.
     static bool isSecretName(std::string_view name);
+    // The same rule, for header fields.
+    static bool isCredentialField(std::string_view name);
     // The URL text with its user information and secret query and fragment values replaced by "<redacted>".
     static std::string redactedURL(std::string_view url);
-    // The body with the values of secret members (at any depth) or form items replaced by "<redacted>",
-    // or "<body not shown: N bytes>" when its secrets cannot be told apart; a body without secrets unchanged.
-    static std::string redactedBody(const std::string& body);
+    // The body with the values of secret members (at any depth), form items or multipart fields replaced by
+    // "<redacted>", or "<body not shown: N bytes>" when its secrets cannot be told apart; a body without
+    // secrets unchanged. `contentType` (the Content-Type field) gives a multipart body's boundary.
+    static std::string redactedBody(const std::string& body, std::string_view contentType = {});
     // An error as the platform writes it: Error Domain=<domain> Code=<code> "<description>".
     static std::string errorDescription(const ns::Error& error);
 };

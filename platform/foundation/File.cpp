@@ -23,6 +23,16 @@ struct Descriptor {
     ~Descriptor() { ::close(fd); }
 };
 
+// What a file that is not a regular one is, for the error that refuses it.
+const char* kindOf(mode_t mode) {
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISDIR(mode)) return "a folder";
+    return "of an unknown kind";
+}
+
 bool fail(std::string* error, const std::string& why) {
     if (error) *error = why;
     return false;
@@ -38,14 +48,25 @@ std::optional<std::string> readFile(const std::string& path, std::string* error,
         fail(error, std::strerror(EISDIR));
         return std::nullopt;
     }
-    // Opened without waiting: a FIFO would otherwise block the open until some writer came. The reads
-    // that follow wait as usual.
+    // Opened without waiting: a FIFO would otherwise block the open until some writer came. Only a
+    // regular file is read: a FIFO, a device or a socket may hold its reader for as long as the other
+    // side likes, so it is refused, from the open descriptor (what the path names cannot change between
+    // the look and the read).
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         fail(error, std::strerror(errno));
         return std::nullopt;
     }
     const Descriptor open{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        fail(error, std::strerror(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        fail(error, std::string("not a regular file (") + kindOf(info.st_mode) + ")");
+        return std::nullopt;
+    }
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
         fail(error, std::strerror(errno));
@@ -56,14 +77,11 @@ std::optional<std::string> readFile(const std::string& path, std::string* error,
         fail(error, "the file holds more than " + std::to_string(maxBytes) + " bytes");
         return std::nullopt;
     };
+    // The file says its size: refused before reading, else read into room made at once. The loop below
+    // still holds to the limit should it grow meanwhile, or hold more than it says (as files of /proc do).
+    if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return refuseSize();
     std::string text;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        // A regular file says its size: refused before reading, else read into room made at once. The
-        // loop below still holds to the limit should it grow meanwhile.
-        if (static_cast<std::uintmax_t>(info.st_size) > maxBytes) return refuseSize();
-        text.reserve(static_cast<std::size_t>(info.st_size));
-    }
+    text.reserve(static_cast<std::size_t>(info.st_size));
     char buffer[65536];
     for (;;) {
         // One byte past the limit is enough to know that the file holds more.
@@ -88,7 +106,8 @@ bool writeFile(const std::string& path, std::string_view bytes, std::string* err
     if (!parent.empty()) std::filesystem::create_directories(parent, ec);
     FilePtr file(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!file) return fail(error, std::strerror(errno));
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size()) return fail(error, std::strerror(errno));
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+        return fail(error, std::strerror(errno));
     if (std::fclose(file.release()) != 0) return fail(error, std::strerror(errno));
     return true;
 }

@@ -1,11 +1,12 @@
 #include "platform/foundation/HttpTransport.hpp"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <mutex>
 #include <string_view>
-
-#include <curl/curl.h>
 
 namespace ns {
 
@@ -20,9 +21,11 @@ struct Transfer {
     HttpResponse* response;
     std::size_t limit;
     CURL* curl = nullptr;
+    bool readsBody = true;  // false for HEAD: a declared length then tells of a body that does not come
     bool tooLarge = false;
     bool outOfMemory = false;
     bool reserved = false;
+    long status = 0;  // of the reply whose header fields are coming in
 };
 
 // Called by libcurl (C code): nothing may be thrown through it.
@@ -58,6 +61,32 @@ std::string trim(std::string s) {
     return s;
 }
 
+bool sameWord(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Whether the reply whose header fields just ended declares a body longer than the limit. Only a reply
+// that carries its body counts: not a HEAD reply, a redirect (followed without reading its body), a
+// "100 Continue", a 204 or a 304 (whose Content-Length tells of a body not sent), nor a chunked reply
+// (whose Content-Length does not count).
+bool declaresTooMuch(const Transfer& t) {
+    if (!t.readsBody || t.status < 200 || (t.status >= 300 && t.status < 400) || t.status == 204)
+        return false;
+    std::string_view length;
+    for (const auto& [name, value] : t.response->headers) {
+        if (sameWord(name, "Transfer-Encoding")) return false;
+        if (sameWord(name, "Content-Length")) length = value;
+    }
+    if (length.empty()) return false;
+    unsigned long long declared = 0;
+    const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), declared);
+    if (ec == std::errc::result_out_of_range) return true;
+    return ec == std::errc() && end == length.data() + length.size() && declared > t.limit;
+}
+
 std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto* t = static_cast<Transfer*>(user);
     const std::size_t n = size * count;
@@ -67,20 +96,24 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
             t->response->headers.clear();  // a new reply after a redirect or "100 Continue"
             t->response->body.clear();
             t->reserved = false;
+            t->status = 0;
+            if (const auto space = line.find(' '); space != std::string::npos) {
+                const char* first = line.data() + space + 1;
+                std::from_chars(first, line.data() + line.size(), t->status);
+            }
         } else if (auto colon = line.find(':'); colon != std::string::npos) {
             t->response->headers.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+        } else if (trim(line).empty() && declaresTooMuch(*t)) {
+            // The header fields have ended: a body declared longer than the limit is refused before
+            // any of it is read.
+            t->tooLarge = true;
+            return 0;  // stops the transfer
         }
     } catch (const std::bad_alloc&) {
         t->outOfMemory = true;
         return 0;
     }
     return n;
-}
-
-bool sameNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
 }
 
 bool hasLineBreak(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
@@ -112,7 +145,7 @@ HttpFailure failureOf(CURLcode rc) {
 
 std::string HttpResponse::header(const std::string& name) const {
     for (const auto& [k, v] : headers) {
-        if (sameNoCase(k, name)) return v;
+        if (sameWord(k, name)) return v;
     }
     return {};
 }
@@ -143,6 +176,7 @@ HttpResponse HttpTransport::perform(const HttpRequest& request) {
     CURL* curl = curl_easy_init();
     if (!curl) return refuse("Cannot start an HTTP transfer", HttpFailure::other);
     Transfer transfer{&response, request.maxBodyBytes, curl};
+    transfer.readsBody = request.method != "HEAD";
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_slist* headers = nullptr;
     for (const auto& [k, v] : request.headers) headers = curl_slist_append(headers, (k + ": " + v).c_str());

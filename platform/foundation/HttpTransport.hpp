@@ -16,7 +16,8 @@ struct HttpRequest {
     std::string body;                    // sent when not empty, and always with POST
     double timeoutSeconds = 30;          // whole transfer
     double connectTimeoutSeconds = 10;   // connection set-up
-    std::size_t maxBodyBytes = 256u << 20;  // a longer reply fails
+    std::size_t maxBodyBytes = 256u << 20;  // a longer reply fails; one that declares a longer body (its
+                                            // Content-Length) fails before any of it is read
 };
 
 // Why no reply came.

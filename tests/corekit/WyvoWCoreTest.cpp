@@ -1,19 +1,20 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
-#include <thread>
-#include <unistd.h>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
 
-#include "tests/support/LoopbackServer.hpp"
-#include "platform/foundation/HttpTransport.hpp"
 #include "corekit/WyvoWCore.hpp"
+#include "platform/foundation/HttpTransport.hpp"
 #include "platform/foundation/Log.hpp"
 #include "platform/foundation/RunLoop.hpp"
+#include "tests/support/LoopbackServer.hpp"
 
 namespace wyvo {
 namespace {
@@ -354,6 +355,76 @@ TEST_F(DataService, one_deadline_bounds_the_whole_download) {
     EXPECT_NE(late.error->text().find("the download did not finish within 1 s"), std::string::npos) << late.error->text();
     EXPECT_LT(took, 3.0);  // about 1 s; a limit per file would let the 13 files take 4 s and succeed
     EXPECT_FALSE(stagingLeft(cache_));
+}
+
+// Serves samples/venue, but one file of the bundle declares a Content-Length of 1 GiB, sends three bytes
+// of it and then holds the connection until the server is destroyed.
+class HoldingBundleServer {
+  public:
+    explicit HoldingBundleServer(std::string held) : held_(std::move(held)) {
+        s.server().Get(R"(/venues/1/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
+            const std::string rel = req.matches[1];
+            if (rel == held_) {
+                res.set_content_provider(std::size_t{1} << 30, "application/octet-stream",
+                                         [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                             sink.write("<sv", 3);
+                                             std::unique_lock lock(mutex_);
+                                             released_.wait(lock, [this] { return done_; });
+                                             return false;
+                                         });
+                return;
+            }
+            std::ifstream in(kSamples + "/1/" + rel, std::ios::binary);
+            if (!in) {
+                res.status = 404;
+                return;
+            }
+            std::ostringstream body;
+            body << in.rdbuf();
+            res.set_content(body.str(), "application/octet-stream");
+        });
+        s.start();
+    }
+    ~HoldingBundleServer() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        released_.notify_all();
+        s.stop();
+    }
+    std::string host() const { return s.url("/venues"); }
+
+  private:
+    std::string held_;
+    testing::LoopbackHttpServer s;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool done_ = false;
+};
+
+TEST_F(DataService, a_file_that_declares_more_than_the_reply_limit_is_refused_before_its_body_is_read) {
+    const struct {
+        const char* file;
+        const char* error;
+    } cases[] = {
+        {"venue.json", "Cannot fetch venue 1: Reply too large"},
+        {"maps/level-1.svg", "Cannot fetch maps/level-1.svg of venue 1: Reply too large"},
+    };
+    fs::create_directories(cache_);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        HoldingBundleServer server(c.file);
+        init(server.host(), /*autoReload=*/true);
+        core_->setDownloadTimeout(
+            20);  // only a guard against a hang: the refusal comes with the header fields
+        auto refused = venue(1);
+        ASSERT_TRUE(refused.error);
+        EXPECT_EQ(refused.error->type(), kWyvoErrorNetwork);
+        EXPECT_EQ(refused.error->message(), std::string(c.error));
+        EXPECT_EQ(refused.venue, nullptr);
+        EXPECT_FALSE(stagingLeft(cache_));
+    }
 }
 
 TEST_F(DataService, the_next_load_removes_what_a_killed_download_left_behind) {

@@ -62,6 +62,22 @@ TEST(PropertyListTest, refuses_documents_that_are_not_property_lists) {
     EXPECT_TRUE(PropertyList::readFile("/nonexistent/Info.plist").error);
 }
 
+TEST(PropertyListTest, says_why_a_document_is_refused) {
+    const struct {
+        std::string document;
+        std::string error;
+    } cases[] = {
+        {"bplist00\xd1\x01\x02", "binary property lists are not supported"},
+        {plist("<dict><key>a</key><blob>x</blob></dict>"), "unknown element <blob>"},
+        {plist("<dict><key>a</key><string>x</string><plist/></dict>"), "<plist> inside a value"},
+        {plist("<dict><key>a</key></dict>"), "<key> \"a\" has no value"},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = PropertyList::read(c.document);
+        EXPECT_EQ(parsed.error, c.error) << c.document;
+    }
+}
+
 class EnvironmentTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -141,6 +157,17 @@ TEST_F(EnvironmentTest, without_an_info_plist_only_the_key_names_can_be_read) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Environment::setInfoPlistPath((dir / "missing.plist").string());
     EXPECT_DEATH(Environment::baseURL(), "Plist file not found");
+}
+
+TEST_F(EnvironmentTest, an_info_plist_past_its_size_limit_stops_with_a_message_that_says_it_is_too_large) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto file = dir / "Info.plist";
+    std::ofstream(file) << plist("<dict><key>BASE_URL</key><string>https://x</string></dict>");
+    std::filesystem::resize_file(file, PropertyList::kMaxFileBytes + 1);  // a hole: nothing is written
+    Environment::setInfoPlistPath(file.string());
+    EXPECT_DEATH(Environment::baseURL(),
+                 "^Plist file /.*/Info\\.plist is too large: more than 16777216 bytes\n$");
+    EXPECT_EQ(PropertyList::readFile(file.string()).error, "the file holds more than 16777216 bytes");
 }
 
 TEST_F(EnvironmentTest, a_malformed_info_plist_stops_with_a_message_that_says_so_and_why) {

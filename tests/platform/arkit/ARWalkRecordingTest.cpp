@@ -96,12 +96,12 @@ TEST(ARWalkRecordingTest, refuses_bad_input_naming_the_frame) {
         }
     }
     EXPECT_THROW(ARWalkRecording::load("/nonexistent/walk.json"), ARWalkRecordingError);
-    // A file without end is read up to the limit and no further.
+    // A device without end is not read at all: only regular files are.
     try {
         ARWalkRecording::load("/dev/zero", 4096);
         ADD_FAILURE() << "accepted";
     } catch (const ARWalkRecordingError& e) {
-        EXPECT_STREQ(e.what(), "walk recording /dev/zero: the file holds more than 4096 bytes");
+        EXPECT_STREQ(e.what(), "walk recording /dev/zero: not a regular file (a character device)");
     }
     // Frames made in code keep the same rules.
     ARFrame bad;

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/LoopbackServer.hpp"
+#include <condition_variable>
+#include <mutex>
+
 #include "platform/foundation/HttpTransport.hpp"
+#include "tests/support/LoopbackServer.hpp"
 
 namespace ns {
 namespace {
@@ -83,6 +86,69 @@ TEST(HttpTransport, reports_failures_as_error_text) {
     bad.method = "GET /x HTTP/1.1\r\n";
     bad.url = "http://127.0.0.1:1/";
     EXPECT_EQ(HttpTransport::perform(bad).failure, HttpFailure::invalidRequest);
+}
+
+// Answers GET /huge with a Content-Length of `declared` bytes, sends the first few and then holds the
+// connection, sending nothing more, until the server is destroyed.
+class HoldingServer {
+  public:
+    explicit HoldingServer(std::size_t declared) {
+        s_.server().Get("/huge", [this, declared](const httplib::Request&, httplib::Response& res) {
+            res.set_content_provider(declared, "application/octet-stream",
+                                     [this](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                         sink.write("abc", 3);
+                                         std::unique_lock lock(mutex_);
+                                         released_.wait(lock, [this] { return done_; });
+                                         return false;  // ends the connection
+                                     });
+        });
+        s_.start();
+    }
+    ~HoldingServer() {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        released_.notify_all();
+        s_.stop();
+    }
+    std::string url() const { return s_.url("/huge"); }
+
+  private:
+    wyvo::testing::LoopbackHttpServer s_;
+    std::mutex mutex_;
+    std::condition_variable released_;
+    bool done_ = false;
+};
+
+TEST(HttpTransport, a_reply_that_declares_more_than_the_limit_is_refused_before_its_body_is_read) {
+    HoldingServer server(std::size_t{1} << 30);  // a declared 1 GiB, of which 3 bytes come
+    HttpRequest request;
+    request.url = server.url();
+    request.timeoutSeconds = 20;  // only a guard against a hang: the refusal comes with the header fields
+    const auto refused = HttpTransport::perform(request);
+    EXPECT_EQ(refused.failure, HttpFailure::tooLarge) << refused.error;
+    EXPECT_EQ(refused.error, "Reply too large");
+    EXPECT_TRUE(refused.body.empty());
+
+    // A HEAD reply declares the body a GET would have; none comes, and nothing is refused.
+    request.method = "HEAD";
+    const auto head = HttpTransport::perform(request);
+    EXPECT_TRUE(head.ok()) << head.error;
+    EXPECT_EQ(head.header("Content-Length"), std::to_string(std::size_t{1} << 30));
+
+    // A declared length within the limit is read.
+    wyvo::testing::LoopbackHttpServer exact;
+    exact.server().Get("/exact", [](const httplib::Request&, httplib::Response& res) {
+        res.set_content(std::string(1000, 'x'), "text/plain");
+    });
+    exact.start();
+    HttpRequest fits;
+    fits.url = exact.url("/exact");
+    fits.maxBodyBytes = 1000;
+    const auto read = HttpTransport::perform(fits);
+    EXPECT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.body, std::string(1000, 'x'));
 }
 
 TEST(HttpTransport, base64_of_credentials) {

@@ -100,13 +100,13 @@ TEST(CloudAnchorScenarioTest, refuses_bad_scenarios_with_a_clear_reason) {
         }
     }
     EXPECT_THROW(CloudAnchorScenario::load("/nonexistent/scenario.json"), CloudAnchorScenarioError);
-    // A file without end is read up to the limit and no further.
+    // A device without end is not read at all: only regular files are.
     try {
         CloudAnchorScenario::load("/dev/zero", 4096);
         ADD_FAILURE() << "accepted";
     } catch (const CloudAnchorScenarioError& e) {
         EXPECT_STREQ(e.what(),
-                     "cloud-anchor scenario: cannot read /dev/zero: the file holds more than 4096 bytes");
+                     "cloud-anchor scenario: cannot read /dev/zero: not a regular file (a character device)");
     }
 }
 

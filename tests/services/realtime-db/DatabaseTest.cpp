@@ -463,8 +463,8 @@ TEST_F(DatabaseTest, a_local_document_past_the_size_limit_is_refused) {
     EXPECT_NE(out.error->description.find("is too large: more than 4096 bytes"), std::string::npos);
     EXPECT_TRUE(read(rootAt("file://" + (dir / "doc.json").string()).child("maps")).snapshot);
 
-    // A FIFO has no size to check before reading: the read itself stops at the limit. The writer keeps it
-    // open throughout (for reading and writing, which does not wait) with the document in the pipe.
+    // A FIFO is not read: its writer could keep the read waiting for as long as it lives. Here it keeps
+    // the FIFO open (for reading and writing, which does not wait) with the document in the pipe.
     const std::string fifo = (dir / "fifo.json").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const int fd = ::open(fifo.c_str(), O_RDWR);
@@ -474,9 +474,9 @@ TEST_F(DatabaseTest, a_local_document_past_the_size_limit_is_refused) {
     const DatabaseReadResult fromFifo = FileDatabaseBackend::readDocument(fifo, 4096);
     ::close(fd);
     ASSERT_TRUE(fromFifo.error);
-    EXPECT_EQ(fromFifo.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
+    EXPECT_EQ(fromFifo.error->code, static_cast<long long>(DatabaseErrorCode::documentUnreadable));
     EXPECT_EQ(fromFifo.error->description,
-              "The database document " + fifo + " is too large: more than 4096 bytes");
+              "Cannot read the database document " + fifo + ": not a regular file (a FIFO)");
     std::filesystem::remove_all(dir);
 }
 
