@@ -202,7 +202,7 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
             const std::size_t n = entries_.size() - frame.start;
             // The outermost waiting members are taken over as they stand, room and all; others are moved
             // to a list of their exact size.
-            const bool takenOver = frame.start == 0;
+            const bool takenOver = stack_.empty();
             const std::size_t list = n > 0 && !takenOver ? n * sizeof(ns::Dict::Entry) + kBlockOverhead : 0;
             // The list, the room a stable sort may take beside it, and the key index of a large one.
             const std::size_t sorting = n > 1 ? n * sizeof(ns::Dict::Entry) : 0;
@@ -223,7 +223,7 @@ class Builder final : public nlohmann::json_sax<nlohmann::json> {
         }
         const std::size_t n = elements_.size() - frame.start;
         ns::Array members;
-        if (frame.start == 0) {
+        if (stack_.empty()) {
             members = std::exchange(elements_, ns::Array());
         } else {
             if (!take(n * sizeof(ns::Value) + kBlockOverhead)) return false;
