@@ -1,8 +1,9 @@
 // One load of a stored AR map from a database server on loopback whose "maps" node is 5 MB or 50 MB of
 // records (the map asked for is the last key), and from one whose "maps" node is a 50 MB list of small
-// numbers (no map is found there, or the reply is refused as too large to read). The same list as a local
-// document of 60 MB. Reports the peak heap in use during the load and its ratio to the size of the reply:
-// the parsed data must stay within a small multiple of the bytes read (peak/reply at most 10).
+// numbers (no map is found there, or the reply is refused as too large to read). Records of both kinds, and
+// the same list, as a local document of 60 MB. Reports the peak heap in use during the load and its ratio to
+// the size of the reply: the parsed data must stay within a small multiple of the bytes read (peak/reply at
+// most 10).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -181,6 +182,8 @@ BENCHMARK(loadMap)
     ->Iterations(1);
 BENCHMARK(loadMapFromFile)
     ->ArgNames({"MB", "kind"})
+    ->Args({60, kLongNumbers})
+    ->Args({60, kShortNumbers})
     ->Args({60, kListOfNumbers})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
