@@ -54,8 +54,9 @@ inline std::optional<nlohmann::ordered_json> parseJSON(std::string_view text, st
     return parseJSONAs<nlohmann::ordered_json>(text, error, maxDepth);
 }
 
-// Frees the containers of a document (it is left null or an empty container) without taking memory, as
-// nlohmann's destructor would not: for freeing a document where memory may have run out.
+// Empties the containers of a document (a container is left empty, a scalar as it is) without taking memory,
+// as nlohmann's destructor would not: for freeing a document where memory may have run out. It goes one
+// call deeper for each level of nesting, so it is meant for documents within the reader's depth limit.
 void releaseJSON(nlohmann::ordered_json& json) noexcept;
 void releaseJSON(nlohmann::json& json) noexcept;
 
