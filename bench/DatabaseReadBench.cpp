@@ -1,17 +1,20 @@
 // One load of a stored AR map from a database server on loopback whose "maps" node is 5 MB or 50 MB of
 // records (the map asked for is the last key), and from one whose "maps" node is a 50 MB list of small
-// numbers (no map is found there, or the reply is refused as too large to read). The same list as a local
-// document of 60 MB. Reports the peak heap in use during the load and its ratio to the size of the reply:
-// the parsed data must stay within a small multiple of the bytes read (peak/reply at most 10).
+// numbers (no map is found there, or the reply is refused as too large to read). Records of both kinds, and
+// the same list, as a local document of 60 MB. Reports the peak heap in use during the load and its ratio to
+// the size of the reply: the parsed data must stay within a small multiple of the bytes read (peak/reply at
+// most 10).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <string>
+#include <thread>
 
 #include "ar/data/ARMapData.hpp"
 #include "ar/data/ARMapFirebaseDataSource.hpp"
@@ -105,8 +108,11 @@ Document document(std::size_t bytes, Kind kind) {
 
 // Loads the map through the store configured for `databaseURL`; the peak heap above the start of each
 // load is reported against `replyBytes`. A list of numbers holds no map: there the outcome is reported.
-void measureLoad(benchmark::State& state, const Document& doc, const std::string& databaseURL, Kind kind) {
-    ns::GlobalQueue::shared().setDeterministic(true);
+// `threads`: the reads run on the global queue's own threads, as in an app, while this thread runs the main
+// queue until the load answers; otherwise each step runs in turn on this thread.
+void measureLoad(benchmark::State& state, const Document& doc, const std::string& databaseURL, Kind kind,
+                 bool threads = false) {
+    ns::GlobalQueue::shared().setDeterministic(!threads);
     DatabaseApp::resetForTesting();
     ARMapData::configure(
         ns::Dict{{"googleAppID", "1:42:app:ab"}, {"gcmSenderID", "42"}, {"databaseURL", databaseURL}});
@@ -120,14 +126,25 @@ void measureLoad(benchmark::State& state, const Document& doc, const std::string
         gPeak = before;
         {
             ARMapData data;
+            bool answered = false;
             data.getMap(doc.lastKey, [&](std::optional<ARMap> map, std::optional<ns::Error> e) {
                 loaded = map.has_value();
                 if (e) error = e->localizedDescription();
+                answered = true;
             });
-            ns::GlobalQueue::shared().drain();
-            ns::RunLoop::main().runUntilIdle();
-            ns::GlobalQueue::shared().drain();
-            ns::RunLoop::main().runUntilIdle();
+            if (threads) {
+                while (!answered) {
+                    ns::RunLoop::main().runUntilIdle();
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                }
+            } else {
+                ns::GlobalQueue::shared().drain();
+                ns::RunLoop::main().runUntilIdle();
+                ns::GlobalQueue::shared().drain();
+                ns::RunLoop::main().runUntilIdle();
+                ns::GlobalQueue::shared().drain();
+                ns::RunLoop::main().runUntilIdle();
+            }
         }
         peak = std::max(peak, gPeak.load() - before);
     }
@@ -164,7 +181,7 @@ void loadMapFromFile(benchmark::State& state) {
     const Document doc = document(static_cast<std::size_t>(state.range(0)) << 20, kind);
     const auto file = std::filesystem::temp_directory_path() / "wyvo-bench-maps.json";
     std::ofstream(file, std::ios::binary) << "{\"maps\":" << doc.maps << "}";
-    measureLoad(state, doc, "file://" + file.string(), kind);
+    measureLoad(state, doc, "file://" + file.string(), kind, state.range(2) != 0);
     std::filesystem::remove(file);
 }
 
@@ -179,9 +196,14 @@ BENCHMARK(loadMap)
     ->Args({50, kListOfNumbers})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+// The third: the reads on the global queue's threads (1) or in turn on the benchmark's thread (0).
 BENCHMARK(loadMapFromFile)
-    ->ArgNames({"MB", "kind"})
-    ->Args({60, kListOfNumbers})
+    ->ArgNames({"MB", "kind", "threads"})
+    ->Args({60, kLongNumbers, 0})
+    ->Args({60, kShortNumbers, 0})
+    ->Args({60, kLongNumbers, 1})
+    ->Args({60, kShortNumbers, 1})
+    ->Args({60, kListOfNumbers, 0})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

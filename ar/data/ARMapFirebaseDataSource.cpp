@@ -6,6 +6,7 @@
 
 #include "ar/common/QXError.hpp"
 #include "platform/foundation/Log.hpp"
+#include "platform/foundation/RunLoop.hpp"
 #include "services/realtime-db/Database.hpp"
 #include "services/realtime-db/DatabaseError.hpp"
 
@@ -106,7 +107,9 @@ void ARMapFirebaseDataSource::getMapName(
                 completion(std::nullopt, error);
                 return;
             }
-            completion(std::move(found), std::nullopt);
+            // Handed on in a task of its own, so that this read's data (the whole "maps" node) is gone
+            // before the record's read is made.
+            ns::MainQueue::async([completion, found = std::move(found)] { completion(found, std::nullopt); });
         },
         [completion](const ns::Error& error) {
             ns::log(error.localizedDescription());
@@ -115,39 +118,38 @@ void ARMapFirebaseDataSource::getMapName(
 }
 
 void ARMapFirebaseDataSource::loadMap(const std::string& id, Completion completion) const {
-    getMapName(id,
-               [root = rootRef, completion](std::optional<std::string> key, std::optional<ns::Error> error) {
-                   if (error) {
-                       completion(std::nullopt, std::move(error));
-                       return;
-                   }
-                   if (!key) {
-                       completion(std::nullopt, QXError::mapUnavailable().asError());
-                       return;
-                   }
-                   root.child("maps").child(*key).readOnce(
-                       [completion, key = *key](const DataSnapshot& record) {
-                           if (const ns::Dict* dict = record.value().asDict()) {
-                               std::string problem;
-                               auto map = convertDictToARMap(*dict, &problem);
-                               if (map) {
-                                   completion(std::move(map), std::nullopt);
-                               } else {
-                                   completion(std::nullopt,
-                                              DatabaseError::make(DatabaseErrorCode::malformedData,
-                                                                  "The AR map record \"" + key +
-                                                                      "\" is malformed: " + problem));
-                               }
-                           } else {
-                               completion(std::nullopt, QXError::mapUnavailable().asError());
-                               ns::log("No userMapping found");
-                           }
-                       },
-                       [completion](const ns::Error& error) {
-                           ns::log(error.localizedDescription());
-                           completion(std::nullopt, error);
-                       });
-               });
+    getMapName(
+        id, [root = rootRef, completion](std::optional<std::string> key, std::optional<ns::Error> error) {
+            if (error) {
+                completion(std::nullopt, std::move(error));
+                return;
+            }
+            if (!key) {
+                completion(std::nullopt, QXError::mapUnavailable().asError());
+                return;
+            }
+            root.child("maps").child(*key).readOnce(
+                [completion, key = *key](const DataSnapshot& record) {
+                    if (const ns::Dict* dict = record.value().asDict()) {
+                        std::string problem;
+                        auto map = convertDictToARMap(*dict, &problem);
+                        if (map) {
+                            completion(std::move(map), std::nullopt);
+                        } else {
+                            completion(std::nullopt, DatabaseError::make(DatabaseErrorCode::malformedData,
+                                                                         "The AR map record \"" + key +
+                                                                             "\" is malformed: " + problem));
+                        }
+                    } else {
+                        completion(std::nullopt, QXError::mapUnavailable().asError());
+                        ns::log("No userMapping found");
+                    }
+                },
+                [completion](const ns::Error& error) {
+                    ns::log(error.localizedDescription());
+                    completion(std::nullopt, error);
+                });
+        });
 }
 
 bool ARMapFirebaseDataSource::saveMap(const ARMap&) const {
@@ -229,8 +231,8 @@ std::optional<ARAnchorItemData> ARMapFirebaseDataSource::convertDictToAnchorItem
     }
     if (numbers.size() != 16) {
         // Kept as stored (the length is not checked), but a transform is 16 numbers: say which anchor.
-        ns::log("AR map anchor \"" + *id->asString() + "\": its originTransform holds " + std::to_string(numbers.size()) +
-                " numbers, not 16");
+        ns::log("AR map anchor \"" + *id->asString() + "\": its originTransform holds " +
+                std::to_string(numbers.size()) + " numbers, not 16");
     }
     return ARAnchorItemData{*id->asString(), *position, Matrix4x4(std::move(numbers))};
 }

@@ -1,5 +1,6 @@
 #pragma once
 // One HTTP request as a caller describes it. Nothing is checked when it is made.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,6 +22,9 @@ struct Endpoint {
     RequestMethod method;
     std::optional<HTTPHeaderFields> header;
     std::optional<std::vector<std::pair<std::string, std::string>>> body;
+    // A longer reply fails with RequestError::replyTooLarge as it passes this size; the transport's own
+    // limit when unset.
+    std::optional<std::size_t> maxReplyBytes;
 };
 
 }  // namespace wyvo

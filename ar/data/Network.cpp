@@ -22,6 +22,7 @@ std::optional<URLRequest> Network::makeRequest(const Endpoint& endpoint, double 
     request.url = endpoint.url;
     request.timeoutInterval = timeoutInterval;
     request.httpMethod = rawValue(endpoint.method);
+    request.maxReplyBytes = endpoint.maxReplyBytes;
     if (endpoint.header) {
         for (const auto& [name, value] : *endpoint.header) request.setValue(value, name);
     }
@@ -49,8 +50,10 @@ Result<NetworkReply, RequestError> Network::transfer(const URLRequest& request) 
     http.body = request.httpBody.value_or("");
     http.timeoutSeconds = request.timeoutInterval;
     http.connectTimeoutSeconds = request.timeoutInterval;
+    if (request.maxReplyBytes) http.maxBodyBytes = *request.maxReplyBytes;
     const ns::HttpResponse reply = ns::HttpTransport::perform(http);
 
+    if (reply.failure == ns::HttpFailure::tooLarge) return Outcome::failure(RequestError::replyTooLarge);
     if (!reply.error.empty()) {
         return Outcome::failure(reply.failure == ns::HttpFailure::notHttpReply ? RequestError::noResponse
                                                                                : RequestError::unknown);

@@ -6,7 +6,8 @@
 // body as a compact JSON object (a body that cannot be written as JSON, such as one holding text that is
 // not UTF-8, is left out). Every request is printed as a verbose dump (NetworkLogger) just before it is
 // sent. Only http and https URLs are transferred; any other URL ends with unknown, as does a transfer
-// that fails (no connection, time-out). A reply that is not an HTTP response ends with noResponse.
+// that fails (no connection, time-out). A reply that is not an HTTP response ends with noResponse. A reply
+// longer than the endpoint's maxReplyBytes ends with replyTooLarge as it passes that size.
 // Redirects are followed. The time-out covers the whole transfer: 60 s unless given.
 #include <optional>
 

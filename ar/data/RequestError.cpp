@@ -12,12 +12,18 @@ std::string customMessage(RequestError error) {
             return "Decode error";
         case RequestError::unauthorized:
             return "Session expired";
+        case RequestError::replyTooLarge:
+            return "Reply too large";
         default:
             return "Unknown error";
     }
 }
 
 std::string localizedDescription(RequestError error) {
+    if (error == RequestError::replyTooLarge) {
+        return "The reply is too large: it passed the size the request allows (" + std::string(kDomain) +
+               " error " + std::to_string(static_cast<int>(error)) + ".)";
+    }
     return "The operation couldn\u2019t be completed. (" + std::string(kDomain) + " error " +
            std::to_string(static_cast<int>(error)) + ".)";
 }

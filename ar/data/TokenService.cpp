@@ -25,7 +25,9 @@ std::string TokenService::url() const {
 }
 
 Endpoint TokenService::endpoint() const {
-    return Endpoint(url(), RequestMethod::get, std::nullopt, std::nullopt);
+    Endpoint endpoint(url(), RequestMethod::get, std::nullopt, std::nullopt);
+    endpoint.maxReplyBytes = kMaxReplyBytes;
+    return endpoint;
 }
 
 TokenService TokenService::shared() {

@@ -15,8 +15,9 @@ struct URLRequest {
     std::optional<std::string> url;         // the URL in absolute text form
     std::optional<std::string> httpMethod;  // "GET", "POST", ...
     HTTPHeaderFields allHTTPHeaderFields;
-    std::optional<std::string> httpBody;  // bytes
-    double timeoutInterval = 60;          // seconds
+    std::optional<std::string> httpBody;       // bytes
+    double timeoutInterval = 60;               // seconds
+    std::optional<std::size_t> maxReplyBytes;  // a longer reply fails as it passes this size
 
     // Sets one header field: a field of the same name (any letter case) keeps its place and takes the
     // value; a new name is appended.

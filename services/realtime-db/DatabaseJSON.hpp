@@ -4,15 +4,15 @@
 // no nulls), numbers stay integers or doubles. Nesting is bounded so that hostile input cannot exhaust
 // the stack; the parse never throws.
 //
-// The memory the data takes is bounded too: the text is read twice, first to count the members of every
-// container and the memory the data will take, then to build it with every list and dictionary made at
-// its final size. A text whose data would take more than kMaxDataPerTextByte times its own size (or
-// kMinDataBudget for a small one) is refused before anything is built, so that together with its text a
-// read holds at most about ten times the bytes it took in.
+// The memory the data takes is bounded too: the text is read once, counting the memory the data takes as
+// it is built (every list and dictionary is made at its final size). A text whose data would take more
+// than kMaxDataPerTextByte times its own size (or kMinDataBudget for a small one) is refused before that
+// memory is taken, so that together with its text a read holds at most about ten times the bytes it took in.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/foundation/Value.hpp"
 
@@ -30,7 +30,10 @@ struct DatabaseJSON {
         std::optional<std::string> error;  // why the text was refused, when it was
         bool tooLarge = false;             // refused for its size: past the memory bound, or out of memory
     };
-    static Parsed parse(std::string_view text);
+    static Parsed parse(std::string_view text) { return parse(text, {}); }
+    // Only the node at `path` (as valueAtPath finds it in the whole; null when there is none): the rest of
+    // the text is checked but not built.
+    static Parsed parse(std::string_view text, const std::vector<std::string>& path);
 
     // The most memory the data read from a text of that many bytes may take.
     static std::size_t dataBudget(std::size_t textBytes);

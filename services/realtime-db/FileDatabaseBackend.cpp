@@ -7,20 +7,23 @@
 
 namespace wyvo {
 
-DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath, std::size_t maxBytes) {
+DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath, std::size_t maxBytes,
+                                                     const std::vector<std::string>& path) {
     std::string error;
     bool tooLarge = false;
     const auto text = ns::readFile(filePath, &error, maxBytes, &tooLarge);
     if (tooLarge) {
-        return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
-                                                 "The database document " + filePath + " is too large: more than " +
-                                                     std::to_string(maxBytes) + " bytes")};
+        return {ns::Value(),
+                DatabaseError::make(DatabaseErrorCode::tooLarge, "The database document " + filePath +
+                                                                     " is too large: more than " +
+                                                                     std::to_string(maxBytes) + " bytes")};
     }
     if (!text) {
-        return {ns::Value(), DatabaseError::make(DatabaseErrorCode::documentUnreadable,
-                                                 "Cannot read the database document " + filePath + ": " + error)};
+        return {ns::Value(),
+                DatabaseError::make(DatabaseErrorCode::documentUnreadable,
+                                    "Cannot read the database document " + filePath + ": " + error)};
     }
-    auto parsed = DatabaseJSON::parse(*text);
+    auto parsed = DatabaseJSON::parse(*text, path);
     if (parsed.tooLarge) {
         return {ns::Value(), DatabaseError::make(DatabaseErrorCode::tooLarge,
                                                  "The database document " + filePath +
@@ -38,14 +41,10 @@ DatabaseReadResult FileDatabaseBackend::readDocument(const std::string& filePath
 
 void FileDatabaseBackend::read(const std::vector<std::string>& path,
                                std::function<void(DatabaseReadResult)> done) {
-    ns::GlobalQueue::shared().async([filePath = filePath_, maxBytes = maxBytes_, path, done = std::move(done)] {
-        DatabaseReadResult document = readDocument(filePath, maxBytes);
-        if (document.error) {
-            done(std::move(document));
-            return;
-        }
-        done({valueAtPath(std::move(document.value), path), std::nullopt});
-    });
+    ns::GlobalQueue::shared().async(
+        [filePath = filePath_, maxBytes = maxBytes_, path, done = std::move(done)] {
+            done(readDocument(filePath, maxBytes, path));
+        });
 }
 
 }  // namespace wyvo

@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/arkit/ARWalkFrameSource.hpp"
 #include "platform/arkit/ARWalkRecording.hpp"
+#include "platform/foundation/JSON.hpp"
 
 namespace arkit {
 namespace {
@@ -23,8 +24,8 @@ TEST(ARWalkRecordingTest, reads_every_field_and_writes_what_it_reads) {
     const std::string text = "[" +
                              frameText(0, R"("tracking": "limited", "reason": "initializing")",
                                        "[1,0,0,0, 0,1,0,0, 0,0,1,0, 0.25,1.5,-2,1]") +
-                             "," + frameText(0.5, R"("tracking": "limited", "reason": "relocalizing")") + "," +
-                             frameText(0.5, R"("tracking": "notAvailable")") + "," + frameText(1) + "]";
+                             "," + frameText(0.5, R"("tracking": "limited", "reason": "relocalizing")") +
+                             "," + frameText(0.5, R"("tracking": "notAvailable")") + "," + frameText(1) + "]";
     auto recording = ARWalkRecording::fromJSON(text);
     ASSERT_EQ(recording.frames().size(), 4u);
     const auto& first = recording.frames()[0];
@@ -47,8 +48,8 @@ TEST(ARWalkRecordingTest, reads_every_field_and_writes_what_it_reads) {
     while (auto f = walk.nextFrame()) frames.push_back(*f);
     frames[0].camera.trackingState = ARTrackingState::limited;
     frames[0].camera.trackingStateReason = ARTrackingStateReason::excessiveMotion;
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("wyvo-walk-" + std::to_string(::getpid()) + ".json");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("wyvo-walk-" + std::to_string(::getpid()) + ".json");
     ARWalkRecording(frames).write(path.string());
     const auto back = ARWalkRecording::load(path.string());
     std::filesystem::remove(path);
@@ -80,12 +81,38 @@ TEST(ARWalkRecordingTest, refuses_bad_input_naming_the_frame) {
          "frame 0: \"transform\" holds a number that is not finite"},
         {"[" + frameText(0, R"("tracking": "normal", "reason": "initializing")") + "]",
          "frame 0: a \"reason\" goes with \"limited\" tracking only"},
-        {"[" + frameText(0, R"("tracking": "limited")") + "]", "frame 0: \"limited\" tracking needs a \"reason\""},
-        {"[" + frameText(0, R"("tracking": "limited", "reason": "dark")") + "]", "frame 0: unknown \"reason\""},
+        {"[" + frameText(0, R"("tracking": "limited")") + "]",
+         "frame 0: \"limited\" tracking needs a \"reason\""},
+        {"[" + frameText(0, R"("tracking": "limited", "reason": "dark")") + "]",
+         "frame 0: unknown \"reason\""},
         {"[" + frameText(0, R"("tracking": "good")") + "]", "frame 0: unknown \"tracking\" \"good\""},
-        {R"([{"transform": )" + kIdentity + R"(, "tracking": "normal"}])", "frame 0: \"timestamp\" is missing"},
+        {R"([{"transform": )" + kIdentity + R"(, "tracking": "normal"}])",
+         "frame 0: \"timestamp\" is missing"},
         {R"([{"timestamp": "0", "transform": )" + kIdentity + R"(, "tracking": "normal"}])",
          "frame 0: \"timestamp\" is not a number"},
+        // Values of every kind where another is expected, nested ones included, and repeated keys (the
+        // last value counts).
+        {R"([{"timestamp": {"t": [0]}, "transform": )" + kIdentity + R"(, "tracking": "normal"}])",
+         "frame 0: \"timestamp\" is not a number"},
+        {"[" + frameText(0, R"("tracking": ["normal"])") + "]", "frame 0: \"tracking\" is not a string"},
+        {"[" + frameText(0, R"("tracking": "limited", "reason": null)") + "]",
+         "frame 0: \"reason\" is not a string"},
+        {"[" + frameText(0, R"("tracking": "normal")", "[1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,[1]]") + "]",
+         "frame 0: \"transform\" is not an array of 16 numbers"},
+        {"[" + frameText(0, R"("tracking": "normal")", "{\"0\": 1}") + "]",
+         "frame 0: \"transform\" is not an array of 16 numbers"},
+        {"[" + frameText(0, R"("tracking": "normal")", kIdentity.substr(0, kIdentity.size() - 1) + ",0]") +
+             "]",
+         "frame 0: \"transform\" is not an array of 16 numbers"},
+        {"[" + frameText(0, R"("tracking": "normal", "tracking": "limited")") + "]",
+         "frame 0: \"limited\" tracking needs a \"reason\""},
+        {"[" + frameText(0) + ", [" + frameText(1) + "]]", "frame 1: not an object"},
+        {"[" + frameText(0, R"("tracking": 7, "speed": 1)") + "]", "frame 0: unknown key \"speed\""},
+        // Text that is not JSON is named so, even after a bad frame.
+        {"[" + frameText(0, R"("tracking": "good")") + ", ]", "walk recording: malformed JSON"},
+        {"[" + std::string(70, '[') + std::string(70, ']') + "]",
+         "walk recording: JSON nested deeper than 64 levels"},
+        {"[1, 2] 3", "walk recording: malformed JSON"},
     };
     for (const auto& c : cases) {
         try {
@@ -108,6 +135,25 @@ TEST(ARWalkRecordingTest, refuses_bad_input_naming_the_frame) {
     bad.camera.trackingState = ARTrackingState::limited;
     EXPECT_THROW(ARWalkRecording({bad}), ARWalkRecordingError);
     EXPECT_EQ(ARWalkRecording::fromJSON("[]").frames().size(), 0u);
+}
+
+TEST(ARWalkRecordingTest, reads_frames_straight_from_the_text_without_a_general_document) {
+    // A recording of compact frames: as a general document each frame would take some 600 bytes for its
+    // 80 of text; read straight into frames, it takes the 80 bytes of a frame.
+    std::string text = "[";
+    for (int i = 0; i < 2000; ++i) {
+        text += (i ? "," : "") + std::string(R"({"timestamp":)") + std::to_string(i) +
+                R"(,"transform":[1,0,0,0,0,1,0,0,0,0,1,0,)" + std::to_string(i % 7) +
+                R"(,0,0,1],"tracking":"normal"})";
+    }
+    text += "]";
+    // The shared reader, were it used, would run out of memory at once.
+    ns::JSONMemoryFaultForTesting noMemoryForDocuments(1);
+    const auto recording = ARWalkRecording::fromJSON(text);
+    ASSERT_EQ(recording.frames().size(), 2000u);
+    EXPECT_EQ(recording.frames()[1999].timestamp, 1999);
+    EXPECT_EQ(recording.frames()[1999].camera.transform.columns[3].x, 1999 % 7);
+    EXPECT_EQ(ARWalkRecording::fromJSON(recording.toJSON()).frames().size(), 2000u);
 }
 
 }  // namespace

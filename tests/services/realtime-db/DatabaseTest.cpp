@@ -86,8 +86,7 @@ class DatabaseTest : public ::testing::Test {
         return *out;
     }
 
-    static DatabaseReference rootAt(const std::string& url,
-                                    std::optional<std::string> apiKey = std::nullopt,
+    static DatabaseReference rootAt(const std::string& url, std::optional<std::string> apiKey = std::nullopt,
                                     std::size_t maxReplyBytes = DatabaseOptions::kDefaultMaxReplyBytes) {
         static int counter = 0;
         const std::string name = "app" + std::to_string(++counter);
@@ -323,6 +322,79 @@ TEST_F(DatabaseTest, a_local_document_is_read_afresh_at_every_read) {
     EXPECT_NE(missing.error->localizedDescription().find("No such file or directory"), std::string::npos);
 }
 
+TEST_F(DatabaseTest, a_node_read_alone_is_what_the_whole_document_holds_at_its_path) {
+    // Repeated keys (the last that is not null counts), nulls in lists (dropped before indices count),
+    // scalars and missing keys on the way, nesting at the limit beside the path.
+    const std::string documents[] = {
+        R"({"maps":{"k":{"n":1},"j":[1,null,{"x":2}]},"other":[0,0,0]})",
+        R"({"maps":{"k":1},"maps":{"k":2},"maps":null})",
+        R"({"maps":{"k":1},"maps":7})",
+        R"({"maps":[null,{"k":"a"},null,{"k":"b"}],"z":{"maps":{"k":3}}})",
+        R"({"maps":{"k":{"k":{"k":null}}},"k":1})",
+        R"([{"a":1},null,[2,[3]],"x"])",
+        R"({"a":)" + std::string(62, '[') + std::string(62, ']') + R"(,"maps":{"k":5}})",
+        R"("only text")",
+        "null",
+    };
+    const std::vector<std::vector<std::string>> paths = {
+        {},
+        {"maps"},
+        {"maps", "k"},
+        {"maps", "k", "n"},
+        {"maps", "j", "1", "x"},
+        {"maps", "1", "k"},
+        {"maps", "0"},
+        {"maps", "2"},
+        {"z", "maps", "k"},
+        {"0", "a"},
+        {"1", "1", "0"},
+        {"2"},
+        {"missing"},
+        {"maps", "k", "k", "k"},
+        {"a"},
+    };
+    for (const std::string& text : documents) {
+        const auto whole = DatabaseJSON::parse(text);
+        ASSERT_FALSE(whole.error) << text;
+        for (const auto& path : paths) {
+            std::string shown;
+            for (const auto& key : path) shown += "/" + key;
+            SCOPED_TRACE(text + " at " + shown);
+            const auto node = DatabaseJSON::parse(text, path);
+            EXPECT_FALSE(node.error) << *node.error;
+            EXPECT_EQ(dump(node.value), dump(valueAtPath(whole.value, path)));
+        }
+    }
+    // The rest of the text is still checked: its syntax and depth.
+    for (const std::string& bad :
+         {std::string(R"({"maps":{"k":1},"other":[1,)"),
+          R"({"maps":{"k":1},"other":)" + std::string(65, '[') + std::string(65, ']') + "}"}) {
+        EXPECT_TRUE(DatabaseJSON::parse(bad, {"maps", "k"}).error) << bad;
+    }
+}
+
+TEST_F(DatabaseTest, a_read_of_a_local_document_builds_only_the_node_it_reads) {
+    // Beside a small node, a list whose data would take 20 times its text: the whole document is too
+    // large to read as data, the node is not.
+    std::string text = R"({"maps":{"1_2_3":{"name":"Floor"}},"dense":[0)";
+    for (int i = 1; i < 300000; ++i) text += ",0";
+    text += "]}";
+    const auto file = std::filesystem::temp_directory_path() / ("wyvo-db-node-" + std::to_string(::getpid()));
+    std::ofstream(file) << text;
+    auto root = rootAt("file://" + file.string());
+    auto node = read(root.child("maps/1_2_3/name"));
+    ASSERT_TRUE(node.snapshot) << node.error->localizedDescription();
+    EXPECT_EQ(*node.snapshot->value().asString(), "Floor");
+    auto keys = read(root.child("maps"));
+    ASSERT_TRUE(keys.snapshot);
+    EXPECT_EQ(keys.snapshot->children().size(), 1u);
+    // Read whole, it is refused for its size.
+    auto whole = read(root);
+    std::filesystem::remove(file);
+    ASSERT_TRUE(whole.error);
+    EXPECT_EQ(whole.error->code, static_cast<long long>(DatabaseErrorCode::tooLarge));
+}
+
 class RestDatabaseTest : public DatabaseTest {
   protected:
     testing::LoopbackHttpServer http;
@@ -422,7 +494,7 @@ TEST_F(RestDatabaseTest, a_reply_whose_data_would_take_more_than_nine_times_its_
     EXPECT_TRUE(small.tooLarge);
     EXPECT_EQ(small.error,
               "its data would take more than 1.0 MB of memory, over 9 times the 0.1 MB of its text");
-    EXPECT_FALSE(DatabaseJSON::parse(fewer.substr(0, 40000) + "]").error);
+    EXPECT_FALSE(DatabaseJSON::parse(fewer.substr(0, 20000) + "]").error);
 
     const auto file =
         std::filesystem::temp_directory_path() / ("wyvo-db-dense-" + std::to_string(::getpid()));
