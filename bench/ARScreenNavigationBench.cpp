@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -29,9 +30,14 @@ namespace {
 using wyvo::bench::zigzagRoute;
 using wyvo::testing::IdleLocalizer;
 
-// A screen placed at the world's origin, navigating a route of state.range(0) points whose destination
-// pin stands well away from it, while the camera walks along the route a point further each frame.
-void BM_ScreenFrameWhileNavigating(benchmark::State& state) {
+// A screen placed at the world's origin with the pins `addPins` adds under its pins node, navigating
+// `path` to the destination `destination`.
+struct NavigatingScreen {
+    std::shared_ptr<wyvo::ARLocalizationViewModel> model;
+    std::shared_ptr<wyvo::ARLocalizationViewController> screen;
+};
+NavigatingScreen navigatingScreen(const std::vector<scn::SCNVector3>& path, int destination,
+                                  const std::function<void(scn::SCNNode&)>& addPins) {
     ns::RunLoop::main().setClock(std::make_shared<ns::ManualClock>());
     ns::GlobalQueue::shared().setDeterministic(true);
     wyvo::ARMapData::configure(ns::Dict{{"googleAppID", "1:42:app:ab"}, {"gcmSenderID", "42"}});
@@ -47,18 +53,27 @@ void BM_ScreenFrameWhileNavigating(benchmark::State& state) {
     screen->sceneView->scene()->rootNode()->addChildNode(screen->mapOrigin);
     screen->mapOrigin->addChildNode(screen->mapChildOriginMovable);
     screen->mapOrigin->addChildNode(screen->destinationPinsNode());
-    auto pin = wyvo::ARContentNode::make(7, "Far away");
-    pin->setPosition({-100, 0, -100});
-    screen->destinationPinsNode()->addChildNode(pin);
+    addPins(*screen->destinationPinsNode());
     screen->userPositionNode = scn::SCNNode::node();
     screen->mapChildOriginMovable->addChildNode(screen->userPositionNode);
     screen->addNavigationDetailsView();
 
-    const auto path = zigzagRoute(static_cast<int>(state.range(0)));
     model->navigationPath = path;
-    screen->startNavigation(7, path);
+    screen->startNavigation(destination, path);
     ns::GlobalQueue::shared().drain();
     ns::RunLoop::main().runUntilIdle();
+    return {model, screen};
+}
+
+// Navigating a route of state.range(0) points whose destination pin stands well away from it, while the
+// camera walks along the route a point further each frame.
+void BM_ScreenFrameWhileNavigating(benchmark::State& state) {
+    const auto path = zigzagRoute(static_cast<int>(state.range(0)));
+    const auto [model, screen] = navigatingScreen(path, 7, [](scn::SCNNode& pins) {
+        auto pin = wyvo::ARContentNode::make(7, "Far away");
+        pin->setPosition({-100, 0, -100});
+        pins.addChildNode(pin);
+    });
 
     const auto camera = screen->arCameraNode();
     arkit::ARFrame frame;
@@ -81,35 +96,14 @@ BENCHMARK(BM_ScreenFrameWhileNavigating)->Arg(400)->Unit(benchmark::kMicrosecond
 // plates standing a metre beside it every 20 points (all of one destination, so none is hidden). Each
 // iteration moves the camera, hands the frame to the screen and draws the view.
 void BM_ScreenDrawnWhileNavigating(benchmark::State& state) {
-    ns::RunLoop::main().setClock(std::make_shared<ns::ManualClock>());
-    ns::GlobalQueue::shared().setDeterministic(true);
-    wyvo::ARMapData::configure(ns::Dict{{"googleAppID", "1:42:app:ab"}, {"gcmSenderID", "42"}});
-    auto map = std::make_shared<wyvo::testing::FakeIndoorMappable>();
-    auto model = wyvo::ARLocalizationViewModel::create(std::make_shared<IdleLocalizer>(), map);
-    ns::GlobalQueue::shared().drain();
-
-    auto screen = std::make_shared<wyvo::ARLocalizationViewController>();
-    screen->viewModel = model;
-    model->navigationDelegate = screen;
-    screen->sceneView = std::make_shared<arkit::ARSCNView>(cg::Rect{0, 0, 390, 844});
-    screen->mapOrigin = scn::SCNNode::node();
-    screen->sceneView->scene()->rootNode()->addChildNode(screen->mapOrigin);
-    screen->mapOrigin->addChildNode(screen->mapChildOriginMovable);
-    screen->mapOrigin->addChildNode(screen->destinationPinsNode());
     const auto path = zigzagRoute(static_cast<int>(state.range(0)));
-    for (std::size_t i = 10; i < path.size(); i += 20) {
-        auto pin = wyvo::ARContentNode::make(10, "Shop number " + std::to_string(i));
-        pin->setPosition({path[i].x, 0, path[i].z - 1});
-        screen->destinationPinsNode()->addChildNode(pin);
-    }
-    screen->userPositionNode = scn::SCNNode::node();
-    screen->mapChildOriginMovable->addChildNode(screen->userPositionNode);
-    screen->addNavigationDetailsView();
-
-    model->navigationPath = path;
-    screen->startNavigation(10, path);
-    ns::GlobalQueue::shared().drain();
-    ns::RunLoop::main().runUntilIdle();
+    const auto [model, screen] = navigatingScreen(path, 10, [&path](scn::SCNNode& pins) {
+        for (std::size_t i = 10; i < path.size(); i += 20) {
+            auto pin = wyvo::ARContentNode::make(10, "Shop number " + std::to_string(i));
+            pin->setPosition({path[i].x, 0, path[i].z - 1});
+            pins.addChildNode(pin);
+        }
+    });
 
     const auto camera = screen->arCameraNode();
     arkit::ARFrame frame;
