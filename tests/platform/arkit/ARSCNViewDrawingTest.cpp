@@ -304,16 +304,23 @@ TEST_F(ARSCNViewDrawingTest, boxes_spheres_pictures_and_text) {
     // Above the horizon of the floor: nothing.
     EXPECT_TRUE(near(at(cardImage, {195, 300}), ARSCNView::backdropColor()));
 
-    // Text: its string, in its colour, somewhere about where it stands.
+    // Text: its string, in its colour, within the box it stands in. Where the glyphs sit in that line box
+    // is the font's own (its ascent, descent and line gap), so any of the box may hold them.
     auto words = std::make_shared<ARSCNView>(cg::Rect{{0, 0}, {390, 844}});
     auto text = scn::SCNText::text("WWWW", 0);
     auto label = add(words->scene()->rootNode(), text, {-0.3f, 0, -1}, kRed);
     label->setScale({0.01f, 0.01f, 0.01f});
     const auto textImage = words->snapshot();
-    int red = 0;
+    const double boxTop = reference({-0.3f, text->boundingBox().max.y * 0.01f, -1}).y;
+    const double boxBottom = reference({-0.3f, 0, -1}).y;
+    int inside = 0, outside = 0;
     for (int x = 0; x < 390; ++x)
-        for (int y = 300; y < 440; ++y) red += near(textImage.pixel(x, y), kRed);
-    EXPECT_GT(red, 200);
+        for (int y = 0; y < 844; ++y) {
+            if (!near(textImage.pixel(x, y), kRed)) continue;
+            ++(y >= boxTop - 1 && y <= boxBottom + 1 ? inside : outside);
+        }
+    EXPECT_GT(inside, 200);
+    EXPECT_EQ(outside, 0);
 }
 
 TEST_F(ARSCNViewDrawingTest, drawn_at_the_density_of_the_output) {
