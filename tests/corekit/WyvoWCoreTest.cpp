@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -23,6 +24,15 @@ namespace fs = std::filesystem;
 const std::string kSamples = std::string(WYVO_SOURCE_DIR) + "/samples/venue";
 const char* kSecret = "s3cr3t-value";
 
+// The bytes of a file of samples/venue, by its path there; nothing when it cannot be read.
+std::optional<std::string> sampleFile(const std::string& rel) {
+    std::ifstream in(kSamples + "/" + rel, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream body;
+    body << in.rdbuf();
+    return body.str();
+}
+
 struct Delegate : WyvoWCoreDelegate {
     int loaded = 0;
     void wayfindDataLoaded() override { ++loaded; }
@@ -35,13 +45,14 @@ struct Answer {
 };
 
 class DataService : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ns::RunLoop::main().resetForTesting();
         ns::RunLoop::main().setClock(std::make_shared<ns::ManualClock>());
         ns::GlobalQueue::shared().setDeterministic(true);
-        cache_ = fs::temp_directory_path() / ("wyvo-corekit-test-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        cache_ =
+            fs::temp_directory_path() / ("wyvo-corekit-test-" + std::to_string(::getpid()) + "-" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(cache_);
         core_ = WyvoWCore::create();
         core_->setCacheDirectory(cache_.string());
@@ -126,7 +137,8 @@ TEST_F(DataService, unknown_ids_and_missing_settings_give_errors) {
     EXPECT_EQ(building(nullptr, 10).error->type(), kWyvoErrorNotFound);
     EXPECT_EQ(delegate_->loaded, 0);
 
-    for (const std::string& host : {std::string(""), std::string("ftp://x/y"), std::string("file://relative/path")}) {
+    for (const std::string& host :
+         {std::string(""), std::string("ftp://x/y"), std::string("file://relative/path")}) {
         init(host);
         auto bad = venue(1);
         ASSERT_TRUE(bad.error) << host;
@@ -136,24 +148,23 @@ TEST_F(DataService, unknown_ids_and_missing_settings_give_errors) {
 
 // Serves samples/venue over HTTP, counting requests and checking the credentials.
 class BundleServer {
-public:
+  public:
     BundleServer() {
         s.server().Get(R"(/venues/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             ++requests;
-            if (req.get_header_value("Authorization") != ns::HttpTransport::basicAuthorization("client-7", kSecret) ||
+            if (req.get_header_value("Authorization") !=
+                    ns::HttpTransport::basicAuthorization("client-7", kSecret) ||
                 req.get_header_value("X-Customer-Id") != "42") {
                 res.status = 401;
                 return;
             }
             const std::string rel = req.matches[1];
-            std::ifstream in(kSamples + "/" + rel, std::ios::binary);
-            if (rel.find("..") != std::string::npos || !in) {
+            const auto body = rel.find("..") == std::string::npos ? sampleFile(rel) : std::nullopt;
+            if (!body) {
                 res.status = 404;
                 return;
             }
-            std::ostringstream body;
-            body << in.rdbuf();
-            res.set_content(body.str(), "application/octet-stream");
+            res.set_content(*body, "application/octet-stream");
         });
         s.start();
     }
@@ -225,32 +236,32 @@ TEST_F(DataService, http_refusals_and_outages) {
 // Serves samples/venue like BundleServer, and can be told to break: a fault applies to one file of the
 // bundle; `revision` changes venue.json (so that a reload fetches the bundle again).
 class FaultyBundleServer {
-public:
+  public:
     enum class Fault { none, notFound, truncated, htmlPage, otherVenue, slow };
 
     FaultyBundleServer() {
         s.server().Get(R"(/venues/1/(.+))", [this](const httplib::Request& req, httplib::Response& res) {
             const std::string rel = req.matches[1];
-            std::ifstream in(kSamples + "/1/" + rel, std::ios::binary);
-            if (!in) {
+            const auto read = sampleFile("1/" + rel);
+            if (!read) {
                 res.status = 404;
                 return;
             }
-            std::ostringstream read;
-            read << in.rdbuf();
-            std::string body = read.str();
+            std::string body = *read;
             std::lock_guard lock(mutex);
             if (rel == "venue.json") {
                 body += std::string(revision, '\n');
                 if (fault == Fault::otherVenue) body.replace(body.find("\"id\": 1"), 7, "\"id\": 2");
             }
-            if (fault == Fault::slow && rel != "venue.json") std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            if (fault == Fault::slow && rel != "venue.json")
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
             if (rel == target) {
                 switch (fault) {
                     case Fault::notFound:
                         res.status = 404;
                         return;
-                    case Fault::truncated:  // what a Content-Length shorter than the body, or an early close, delivers
+                    case Fault::truncated:  // what a Content-Length shorter than the body, or an early close,
+                                            // delivers
                         body.resize(body.size() / 2);
                         break;
                     case Fault::htmlPage:
@@ -305,8 +316,10 @@ TEST_F(DataService, a_download_that_fails_halfway_keeps_the_good_cache_until_the
     const Case cases[] = {
         {Fault::notFound, "maps/level-1.svg", "Cannot fetch maps/level-1.svg of venue 1: HTTP 404"},
         {Fault::notFound, "icons/stairs.svg", "Cannot fetch icons/stairs.svg of venue 1: HTTP 404"},
-        {Fault::truncated, "maps/level-2.svg", "Invalid venue bundle: maps/level-2.svg: it is not a well-formed SVG"},
-        {Fault::htmlPage, "maps/level-0.svg", "Invalid venue bundle: maps/level-0.svg: its root element is <html>, not <svg>"},
+        {Fault::truncated, "maps/level-2.svg",
+         "Invalid venue bundle: maps/level-2.svg: it is not a well-formed SVG"},
+        {Fault::htmlPage, "maps/level-0.svg",
+         "Invalid venue bundle: maps/level-0.svg: its root element is <html>, not <svg>"},
         {Fault::htmlPage, "logos/100001.svg", "Invalid venue bundle: logos/100001.svg"},
         {Fault::otherVenue, "", "Invalid venue bundle: the bundle of venue 1 holds venue 2"},
     };
@@ -352,7 +365,8 @@ TEST_F(DataService, one_deadline_bounds_the_whole_download) {
     const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ASSERT_TRUE(late.error);
     EXPECT_EQ(late.error->type(), kWyvoErrorNetwork);
-    EXPECT_NE(late.error->text().find("the download did not finish within 1 s"), std::string::npos) << late.error->text();
+    EXPECT_NE(late.error->text().find("the download did not finish within 1 s"), std::string::npos)
+        << late.error->text();
     EXPECT_LT(took, 3.0);  // about 1 s; a limit per file would let the 13 files take 4 s and succeed
     EXPECT_FALSE(stagingLeft(cache_));
 }
@@ -374,14 +388,12 @@ class HoldingBundleServer {
                                          });
                 return;
             }
-            std::ifstream in(kSamples + "/1/" + rel, std::ios::binary);
-            if (!in) {
+            const auto body = sampleFile("1/" + rel);
+            if (!body) {
                 res.status = 404;
                 return;
             }
-            std::ostringstream body;
-            body << in.rdbuf();
-            res.set_content(body.str(), "application/octet-stream");
+            res.set_content(*body, "application/octet-stream");
         });
         s.start();
     }
