@@ -208,10 +208,6 @@ std::string notShown(std::string_view what, std::size_t bytes) {
     return "<" + std::string(what) + " not shown: " + std::to_string(bytes) + " bytes>";
 }
 
-bool sameWordNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && ns::lowercase(a) == ns::lowercase(b);
-}
-
 std::string_view trimmedBlanks(std::string_view text) {
     while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
     while (!text.empty() && isBlank(text.back())) text.remove_suffix(1);
@@ -228,7 +224,7 @@ std::optional<std::string_view> headerParameter(std::string_view value, std::str
             value.substr(start + 1, (end == std::string_view::npos ? value.size() : end) - start - 1);
         const std::size_t equals = item.find('=');
         if (equals != std::string_view::npos &&
-            sameWordNoCase(trimmedBlanks(item.substr(0, equals)), param)) {
+            ns::equalsIgnoringCase(trimmedBlanks(item.substr(0, equals)), param)) {
             std::string_view v = trimmedBlanks(item.substr(equals + 1));
             if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
             return v;
@@ -266,7 +262,7 @@ std::string redactedPart(std::string_view part) {
             } else {
                 const std::string name(trimmedBlanks(text.substr(0, colon)));
                 const std::string value(trimmedBlanks(text.substr(colon + 1)));
-                if (sameWordNoCase(name, "Content-Disposition")) {
+                if (ns::equalsIgnoringCase(name, "Content-Disposition")) {
                     const auto field = headerParameter(value, "name");
                     secret = secret || (field && NetworkLogger::isSecretName(*field));
                 }
@@ -354,7 +350,7 @@ std::optional<std::string> multipartBoundary(std::string_view body, std::string_
 
 std::string contentType(const HTTPHeaderFields& fields) {
     for (const auto& [name, value] : fields) {
-        if (sameWordNoCase(name, "Content-Type")) return value;
+        if (ns::equalsIgnoringCase(name, "Content-Type")) return value;
     }
     return {};
 }

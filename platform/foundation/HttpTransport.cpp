@@ -8,6 +8,8 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/foundation/Text.hpp"
+
 namespace ns {
 
 namespace {
@@ -61,13 +63,6 @@ std::string trim(std::string s) {
     return s;
 }
 
-bool sameWord(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 // Whether the reply whose header fields just ended declares a body longer than the limit. Only a reply
 // that carries its body counts: not a HEAD reply, a redirect (followed without reading its body), a
 // "100 Continue", a 204 or a 304 (whose Content-Length tells of a body not sent), nor a chunked reply
@@ -75,11 +70,8 @@ bool sameWord(std::string_view a, std::string_view b) {
 bool declaresTooMuch(const Transfer& t) {
     if (!t.readsBody || t.status < 200 || (t.status >= 300 && t.status < 400) || t.status == 204)
         return false;
-    std::string_view length;
-    for (const auto& [name, value] : t.response->headers) {
-        if (sameWord(name, "Transfer-Encoding")) return false;
-        if (sameWord(name, "Content-Length")) length = value;
-    }
+    if (!t.response->header("Transfer-Encoding").empty()) return false;
+    const std::string length = t.response->header("Content-Length");
     if (length.empty()) return false;
     unsigned long long declared = 0;
     const auto [end, ec] = std::from_chars(length.data(), length.data() + length.size(), declared);
@@ -145,7 +137,7 @@ HttpFailure failureOf(CURLcode rc) {
 
 std::string HttpResponse::header(const std::string& name) const {
     for (const auto& [k, v] : headers) {
-        if (sameWord(k, name)) return v;
+        if (equalsIgnoringCase(k, name)) return v;
     }
     return {};
 }

@@ -1,5 +1,7 @@
 #include "platform/foundation/Text.hpp"
 
+#include <algorithm>
+
 namespace ns {
 
 std::vector<std::string> split(std::string_view text, std::string_view separator) {
@@ -59,6 +61,11 @@ std::string lowercase(std::string_view text) {
     std::string out(text);
     for (char& c : out) c = lower(c);
     return out;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string uppercase(std::string_view text) {

@@ -18,6 +18,8 @@ std::vector<std::string> split(std::string_view text, const CharacterSet& separa
 std::string replaceAll(std::string_view text, std::string_view target, std::string_view replacement);
 
 std::string lowercase(std::string_view text);
+// Whether the two are the same text but for the case of ASCII letters (as header field names compare).
+bool equalsIgnoringCase(std::string_view a, std::string_view b);
 std::string uppercase(std::string_view text);
 // First letter of each word upper case, the rest lower; words are delimited by spaces, tabs and newlines.
 std::string capitalized(std::string_view text);
